@@ -1,0 +1,100 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/log.h"
+#include "engine/core/reflection.h"
+#include "engine/core/world.h"
+
+namespace mt {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    t->object_ = this;
+    t->type_ = Registry::global().find<Transform>();
+    t->isTransform_ = true;
+    t->calls_ = 0;
+    t->awoken_ = true;
+    t->started_ = true;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    Transform* p = transform_->parent();
+    refreshActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (!world_->creating() && !pendingDestroy_) {
+        if (now) {
+            world_->runCreation(*this);
+        } else {
+            for (std::size_t i = 0; i < components_.size(); ++i) {
+                Component& c = *components_[i];
+                world_->stopRoutines(c);
+                if (c.live_) world_->componentDisable(c);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < transform_->children().size(); ++i)
+        transform_->children()[i]->gameObject().refreshActive(now);
+}
+
+void GameObject::setSurvivesSceneLoads(bool s) {
+    // Only whole hierarchies survive: the mark goes to the root.
+    Transform* r = transform_->root();
+    r->gameObject().survive_ = s;
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c, std::type_index type) {
+    Component* raw = c.get();
+    raw->object_ = this;
+    if (!raw->type_) raw->type_ = Registry::global().find(type);
+    components_.push_back(std::move(c));
+    world_->created(*this);
+    return raw;
+}
+
+Component* GameObject::addComponent(std::string_view typeName) {
+    const TypeInfo* info = Registry::global().find(typeName);
+    if (!info || !info->factory) {
+        Log::line("Unknown component type " + std::string(typeName));
+        return nullptr;
+    }
+    auto c = info->factory();
+    c->type_ = info;
+    return attach(std::move(c), info->type);
+}
+
+Component* GameObject::getComponent(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->pendingDestroy_ && c->type_ && c->type_->is(typeName)) return c.get();
+    return nullptr;
+}
+
+int GameObject::sendMessage(std::string_view operation, const Value& v) {
+    int ran = 0;
+    bool known = false;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->pendingDestroy_ || !c->type_ || !c->type_->op(operation)) continue;
+        known = true;
+        if (c->call(operation, v)) ++ran;
+    }
+    if (!known) Log::line("SendMessage " + std::string(operation) + " has no receiver!");
+    return ran;
+}
+
+std::string GameObject::path() const {
+    std::string p;
+    for (const Transform* t = transform_; t; t = t->parent()) p = "/" + t->gameObject().name() + p;
+    return p;
+}
+
+}  // namespace mt

@@ -1,0 +1,31 @@
+// The game's log: plain text lines with no level or prefix.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mt {
+
+// Collects the lines of one world; echoes them to standard output unless told not to.
+class LogSink {
+public:
+    void write(std::string_view line);
+    const std::vector<std::string>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+    bool contains(std::string_view line) const;
+    int count(std::string_view line) const;
+    void setEcho(bool echo) { echo_ = echo; }
+    bool echo() const { return echo_; }
+
+private:
+    std::vector<std::string> lines_;
+    bool echo_ = true;
+};
+
+// Static facade: writes to the current world's sink, or to standard output without a world.
+struct Log {
+    static void line(std::string_view text);
+};
+
+}  // namespace mt

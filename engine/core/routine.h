@@ -1,0 +1,80 @@
+// Routines across frames: C++20 coroutines owned by a component.
+//
+//   Routine Blink::flash() {
+//       for (int i = 0; i < 3; ++i) { light->enabled = !light->enabled; co_await gameSeconds(0.5f); }
+//   }
+//   startRoutine(flash());
+//
+// The first step runs at once, inside startRoutine. A routine ends when its body returns, when
+// it is stopped, when its component is destroyed or when its object is deactivated.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace mt {
+
+enum class WaitKind : std::uint8_t { None, NextFrame, GameSeconds, RealSeconds, EndOfFrame };
+
+struct RoutineState;
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineState* state = nullptr;
+        WaitKind wait = WaitKind::None;
+        double until = 0;
+        long long frame = 0;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+    Handle release() { return std::exchange(h_, {}); }
+
+private:
+    Handle h_;
+};
+
+// Identifies a started routine for stopRoutine; 0 is none.
+using RoutineId = std::uint64_t;
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double amount;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Resume in the next frame, after the per-frame updates.
+inline detail::WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
+// Resume once `s` seconds of game time have passed (stands still at time scale 0).
+inline detail::WaitAwaiter gameSeconds(float s) { return {WaitKind::GameSeconds, s}; }
+// Resume once `s` seconds of real time have passed, whatever the time scale.
+inline detail::WaitAwaiter realSeconds(float s) { return {WaitKind::RealSeconds, s}; }
+// Resume at the end of this frame, after rendering.
+inline detail::WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+
+}  // namespace mt

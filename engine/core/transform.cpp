@@ -1,0 +1,168 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+
+namespace mt {
+
+Transform::Transform() {}
+
+void Transform::touch() {
+    ++version_;
+    for (Transform* c : children_) c->touch();
+}
+
+void Transform::setParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_ || p == this || (p && p->isChildOf(this))) return;
+    Vec3 pos = position();
+    Quat rot = rotation();
+    Vec3 scale = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays) {
+        setPositionAndRotation(pos, rot);
+        Vec3 ps = p ? p->lossyScale() : Vec3(1);
+        localScale_ = Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                           ps.z != 0 ? scale.z / ps.z : scale.z);
+    }
+    touch();
+    gameObject().refreshActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject().name() == part && !c->gameObject().destroyed()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(cur == this ? nullptr : cur);
+}
+
+bool Transform::isChildOf(const Transform* t) const {
+    for (const Transform* p = this; p; p = p->parent_)
+        if (p == t) return true;
+    return false;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    touch();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touch();
+}
+
+Mat4 Transform::localToWorld() const {
+    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+             glm::scale(Mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorld() * m : m;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->transformPoint(localPosition_);
+}
+
+Quat Transform::rotation() const {
+    Quat q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::setPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    touch();
+}
+
+void Transform::setRotation(const Quat& q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    touch();
+}
+
+void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    if (parent_) {
+        localPosition_ = parent_->inverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    touch();
+}
+
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    Vec3 v = localRotation_ * (localScale_ * p) + localPosition_;
+    return parent_ ? parent_->transformPoint(v) : v;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    Vec3 v = parent_ ? parent_->inverseTransformPoint(p) : p;
+    v = glm::inverse(localRotation_) * (v - localPosition_);
+    return Vec3(localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
+                localScale_.z != 0 ? v.z / localScale_.z : 0);
+}
+
+Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+Vec3 Transform::transformVector(const Vec3& v) const {
+    Vec3 r = localRotation_ * (localScale_ * v);
+    return parent_ ? parent_->transformVector(r) : r;
+}
+
+void Transform::translate(const Vec3& d, bool worldSpace) {
+    setPosition(position() + (worldSpace ? d : transformDirection(d)));
+}
+
+void Transform::rotate(const Vec3& e, bool worldSpace) {
+    Quat q = euler(e);
+    if (worldSpace)
+        setRotation(q * rotation());
+    else
+        setLocalRotation(localRotation_ * q);
+}
+
+void Transform::lookAt(const Vec3& point, const Vec3& worldUp) {
+    Vec3 d = point - position();
+    if (glm::length(d) > 1e-6f) setRotation(lookRotation(d, worldUp));
+}
+
+}  // namespace mt

@@ -1,0 +1,518 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/reflection.h"
+
+namespace mt {
+
+namespace {
+World* gCurrent = nullptr;
+
+void registerCoreTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Registry::global().component<Transform>("Transform");
+}
+}  // namespace
+
+struct World::RoutineState {
+    RoutineId id = 0;
+    Routine::Handle h;
+    Component* owner = nullptr;
+    std::size_t index = 0;
+    bool stopped = false;
+};
+
+World* World::current() { return gCurrent; }
+void World::setCurrent(World* w) { gCurrent = w; }
+
+World::World() {
+    registerCoreTypes();
+    for (auto& l : lists_) l.reserve(256);
+    for (auto* v : {&waitFrame_, &waitGame_, &waitReal_, &waitEnd_, &scratch_}) v->reserve(64);
+    calls_.reserve(64);
+    newCalls_.reserve(16);
+    startQueue_.reserve(64);
+    destroyQueue_.reserve(16);
+}
+
+World::~World() {
+    CurrentWorld cw(*this);
+    inDestroy_ = true;
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (GameObject* o = objects_[i].get(); o && !o->transform().parent()) destroyNow(o);
+    objects_.clear();
+    for (auto& r : routines_) r->h.destroy();
+    routines_.clear();
+    while (!services_.empty()) services_.pop_back();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::createObject(std::string name, Transform* parent) {
+    auto o = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* raw = o.get();
+    raw->scene_ = activeScene_;
+    objects_.push_back(std::move(o));
+    if (parent) {
+        raw->transform_->parent_ = parent;
+        parent->children_.push_back(raw->transform_);
+        raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
+        raw->scene_ = parent->gameObject().scene_;
+    }
+    return raw;
+}
+
+void World::created(GameObject& o) {
+    if (creating()) {
+        if (!o.created_) {
+            o.created_ = true;
+            creationQueue_.push_back(&o);
+        }
+        return;
+    }
+    if (o.activeInHierarchy_ && !o.pendingDestroy_) runCreation(o);
+}
+
+void World::beginCreation() { ++creationDepth_; }
+
+void World::endCreation() {
+    if (--creationDepth_ > 0) return;
+    // The queue may grow while it runs: creation calls can create objects of their own.
+    std::vector<Ref<GameObject>> queue;
+    queue.reserve(creationQueue_.size());
+    for (GameObject* o : creationQueue_) {
+        o->created_ = false;
+        queue.emplace_back(o);
+    }
+    creationQueue_.clear();
+    for (auto& r : queue)
+        if (GameObject* o = r.get(); o && o->activeInHierarchy_ && !o->pendingDestroy_) runCreation(*o);
+}
+
+void World::runCreation(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.pendingDestroy_) continue;
+        if (!c.awoken_) componentAwake(c);
+        if (c.enabled_ && !c.live_ && o.activeInHierarchy_ && !c.pendingDestroy_) componentEnable(c);
+        if (!o.activeInHierarchy_) break;  // deactivated by its own creation
+    }
+}
+
+void World::componentAwake(Component& c) {
+    c.awoken_ = true;
+    c.awake();
+}
+
+void World::componentEnable(Component& c) {
+    c.live_ = true;
+    c.onEnable();
+    if (!c.live_) return;
+    if (!c.started_)
+        queueStart(c);
+    else
+        addToLists(c);
+}
+
+void World::componentDisable(Component& c) {
+    c.live_ = false;
+    removeFromLists(c);
+    c.onDisable();
+}
+
+void World::queueStart(Component& c) {
+    if (c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void World::runStarts() {
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (!c->live_ || c->started_) continue;
+        c->started_ = true;
+        c->start();
+        if (c->live_) addToLists(*c);
+    }
+    startQueue_.clear();
+}
+
+void World::addToLists(Component& c) {
+    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    for (int l = 0; l < 3; ++l) {
+        if ((c.calls_ & bits[l]) && c.listIndex_[l] < 0) {
+            c.listIndex_[l] = static_cast<int>(lists_[l].size());
+            lists_[l].push_back(&c);
+        }
+    }
+}
+
+void World::removeFromLists(Component& c) {
+    for (int l = 0; l < 3; ++l) {
+        if (int i = c.listIndex_[l]; i >= 0) {
+            lists_[l][i] = nullptr;
+            c.listIndex_[l] = -1;
+            listsDirty_ = true;
+        }
+    }
+}
+
+void World::compactLists() {
+    if (!listsDirty_) return;
+    for (int l = 0; l < 3; ++l) {
+        auto& v = lists_[l];
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!v[i]) continue;
+            v[i]->listIndex_[l] = static_cast<int>(j);
+            v[j++] = v[i];
+        }
+        v.resize(j);
+    }
+    listsDirty_ = false;
+}
+
+void World::runList(List l) {
+    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    auto& v = lists_[l];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Component* c = v[i];
+        if (!c) continue;
+        switch (l) {
+            case kUpdate: c->update(); break;
+            case kLate: c->lateUpdate(); break;
+            case kFixed: c->fixedUpdate(); break;
+        }
+        // The base implementation clears the bit: a type that does not override the call leaves
+        // the list after its first one.
+        if (!(c->calls_ & bits[l]) && c->listIndex_[l] >= 0) {
+            v[c->listIndex_[l]] = nullptr;
+            c->listIndex_[l] = -1;
+            listsDirty_ = true;
+        }
+    }
+}
+
+void World::destroy(GameObject* o) {
+    if (!o || o->pendingDestroy_) return;
+    o->visit(true, [](const GameObject& g) {
+        const_cast<GameObject&>(g).pendingDestroy_ = true;
+        return true;
+    });
+    destroyQueue_.push_back(o);
+}
+
+void World::destroy(Component* c) {
+    if (!c || c->pendingDestroy_) return;
+    if (c->isTransform_) {
+        Log::line("Destroying the transform of " + c->gameObject().name() + " is not allowed; destroy the object");
+        return;
+    }
+    c->pendingDestroy_ = true;
+    destroyQueue_.push_back(c);
+}
+
+void World::destroyImmediate(GameObject* o) {
+    if (o) destroyNow(o);
+}
+
+void World::flushDestroyed() {
+    // Destroying can queue more (onDestroy destroying other objects): run until quiet.
+    while (!destroyQueue_.empty()) {
+        destroyBatch_.swap(destroyQueue_);
+        for (auto& r : destroyBatch_) {
+            Object* obj = r.get();
+            if (!obj) continue;
+            if (auto* o = dynamic_cast<GameObject*>(obj))
+                destroyNow(o);
+            else if (auto* c = dynamic_cast<Component*>(obj))
+                destroyComponentNow(c);
+        }
+        destroyBatch_.clear();
+    }
+}
+
+void World::destroyNow(GameObject* root) {
+    std::vector<GameObject*> all;
+    root->visit(true, [&](const GameObject& g) {
+        all.push_back(const_cast<GameObject*>(&g));
+        return true;
+    });
+    for (GameObject* o : all) {
+        o->pendingDestroy_ = true;
+        for (auto& s : services_) s->objectDestroyed(*this, *o);
+    }
+    for (GameObject* o : all)
+        for (auto& c : o->components_) {
+            stopRoutines(*c);
+            if (c->live_) componentDisable(*c);
+        }
+    for (GameObject* o : all)
+        for (auto& c : o->components_) {
+            c->pendingDestroy_ = true;
+            if (c->awoken_ && !c->isTransform_) c->onDestroy();
+            if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c.get(), (Component*)nullptr);
+        }
+    if (Transform* p = root->transform_->parent_) std::erase(p->children_, root->transform_);
+    root->transform_->parent_ = nullptr;
+    std::erase(creationQueue_, root);
+    // Free children before parents so no transform outlives the one it points at.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        std::erase(creationQueue_, *it);
+        auto pos = std::find_if(objects_.begin(), objects_.end(), [&](auto& u) { return u.get() == *it; });
+        if (pos != objects_.end()) pos->reset();
+    }
+    if (!inDestroy_) std::erase_if(objects_, [](auto& u) { return !u; });
+}
+
+void World::destroyComponentNow(Component* c) {
+    GameObject& o = *c->object_;
+    stopRoutines(*c);
+    if (c->live_) componentDisable(*c);
+    if (c->awoken_) c->onDestroy();
+    if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, (Component*)nullptr);
+    removeFromLists(*c);
+    std::erase_if(o.components_, [&](auto& u) { return u.get() == c; });
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->transform().parent() && !o->pendingDestroy_) out.push_back(o.get());
+    return out;
+}
+
+GameObject* World::findImpl(std::string_view path, bool includeInactive) const {
+    auto usable = [&](const GameObject& o) {
+        return !o.pendingDestroy_ && (includeInactive || o.activeInHierarchy());
+    };
+    if (path.find('/') == std::string_view::npos) {
+        for (auto& o : objects_)
+            if (o && o->name() == path && usable(*o)) return o.get();
+        return nullptr;
+    }
+    if (path.front() == '/') path.remove_prefix(1);
+    auto slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (auto& o : objects_) {
+        if (!o || o->transform().parent() || o->name() != rootName) continue;
+        GameObject* hit = rest.empty() ? o.get() : nullptr;
+        if (!hit)
+            if (Transform* t = o->transform().find(rest)) hit = &t->gameObject();
+        if (hit && usable(*hit)) return hit;
+    }
+    return nullptr;
+}
+
+GameObject* World::find(std::string_view p) const { return findImpl(p, false); }
+GameObject* World::findIncludingInactive(std::string_view p) const { return findImpl(p, true); }
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o && !o->pendingDestroy_ && o->activeInHierarchy() && o->tag() == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->pendingDestroy_ && o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
+    return out;
+}
+
+void World::notifySceneLoaded(int scene) {
+    for (auto& s : services_) s->sceneLoaded(*this, scene);
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void World::scheduleCall(Component& c, const OpDesc& op, float delay, float interval) {
+    DelayedCall call{Ref<Component>(&c), &op, time_.time + std::max(0.0f, delay), interval, time_.frameCount};
+    (runningCalls_ ? newCalls_ : calls_).push_back(std::move(call));
+}
+
+void World::runCalls() {
+    runningCalls_ = true;
+    bool removed = false;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        DelayedCall& call = calls_[i];
+        Component* c = call.target.get();
+        if (!c || c->pendingDestroy_) {
+            call.target = nullptr;
+            removed = true;
+            continue;
+        }
+        if (call.due > time_.time || call.frame >= time_.frameCount) continue;
+        if (call.interval < 0) {
+            call.target = nullptr;
+            removed = true;
+        } else {
+            call.due += std::max(call.interval, 1e-6f);
+            if (call.due < time_.time) call.due = time_.time;
+        }
+        call.op->call(*c, Value{});
+    }
+    runningCalls_ = false;
+    if (removed) std::erase_if(calls_, [](const DelayedCall& d) { return !d.target; });
+    for (auto& n : newCalls_) calls_.push_back(std::move(n));
+    newCalls_.clear();
+}
+
+// ---------------------------------------------------------------- routines
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
+    auto& p = h.promise();
+    p.wait = kind;
+    World* w = World::current();
+    const TimeState& t = w->time();
+    p.frame = t.frameCount;
+    p.until = (kind == WaitKind::RealSeconds ? t.realTime : t.time) + amount;
+}
+
+RoutineId World::startRoutine(Component& owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return 0;
+    if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy_) {
+        Log::line("Coroutine couldn't be started because the the game object '" + owner.gameObject().name() +
+                  "' is inactive!");
+        h.destroy();
+        return 0;
+    }
+    auto s = std::make_unique<RoutineState>();
+    s->id = ++lastRoutine_;
+    s->h = h;
+    s->owner = &owner;
+    s->index = routines_.size();
+    RoutineState* raw = s.get();
+    routines_.push_back(std::move(s));
+    RoutineId id = raw->id;
+    resume(raw);
+    return id;
+}
+
+void World::resume(RoutineState* s) {
+    RoutineState* prev = resuming_;
+    resuming_ = s;
+    s->h.promise().wait = WaitKind::None;
+    s->h.resume();
+    resuming_ = prev;
+    if (s->stopped || s->h.done())
+        killRoutine(s);
+    else
+        file(s);
+}
+
+void World::file(RoutineState* s) {
+    switch (s->h.promise().wait) {
+        case WaitKind::GameSeconds: waitGame_.push_back(s); break;
+        case WaitKind::RealSeconds: waitReal_.push_back(s); break;
+        case WaitKind::EndOfFrame: waitEnd_.push_back(s); break;
+        default: waitFrame_.push_back(s); break;
+    }
+}
+
+void World::killRoutine(RoutineState* s) {
+    s->h.destroy();
+    std::size_t i = s->index;
+    if (i + 1 != routines_.size()) {
+        routines_[i] = std::move(routines_.back());
+        routines_[i]->index = i;
+    }
+    routines_.pop_back();
+}
+
+void World::stopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r->id == id) r->stopped = true;
+}
+
+void World::stopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->stopped = true;
+}
+
+std::size_t World::runningRoutines() const {
+    std::size_t n = 0;
+    for (auto& r : routines_) n += !r->stopped;
+    return n;
+}
+
+void World::resumeWaiting(std::vector<RoutineState*>& list, WaitKind kind) {
+    scratch_.clear();
+    scratch_.swap(list);
+    // `list` is now empty: routines resumed below file themselves into it afresh.
+    std::vector<RoutineState*> batch;
+    batch.swap(scratch_);
+    for (RoutineState* s : batch) {
+        if (s->stopped) {
+            killRoutine(s);
+            continue;
+        }
+        const auto& p = s->h.promise();
+        bool due = p.frame < time_.frameCount;
+        if (kind == WaitKind::GameSeconds) due = due && p.until <= time_.time;
+        if (kind == WaitKind::RealSeconds) due = due && p.until <= time_.realTime;
+        if (due)
+            resume(s);
+        else
+            list.push_back(s);
+    }
+    batch.clear();
+    scratch_.swap(batch);  // keep the capacity for the next frame
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::frame(float dt) {
+    CurrentWorld cw(*this);
+    if (!(dt >= 0)) dt = 0;
+    TimeState& t = time_;
+    ++t.frameCount;
+    t.unscaledDeltaTime = dt;
+    t.unscaledTime += dt;
+    t.realTime += dt;
+    t.deltaTime = std::min(dt, t.maxDeltaTime) * t.timeScale;
+    t.time += t.deltaTime;
+
+    for (auto& s : services_) s->frameStart(*this);
+    runStarts();
+
+    accumulator_ += t.deltaTime;
+    const int maxSteps = std::max(1, static_cast<int>(t.maxDeltaTime / t.fixedDeltaTime + 1e-4));
+    int steps = 0;
+    while (accumulator_ + 1e-9 >= t.fixedDeltaTime && steps < maxSteps) {
+        accumulator_ -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        runList(kFixed);
+        for (auto& s : services_) s->fixedStep(*this, t.fixedDeltaTime);
+        t.inFixedStep = false;
+        ++steps;
+    }
+    if (accumulator_ >= t.fixedDeltaTime) accumulator_ = std::fmod(accumulator_, (double)t.fixedDeltaTime);
+    runStarts();
+
+    runList(kUpdate);
+    runCalls();
+    resumeWaiting(waitFrame_, WaitKind::NextFrame);
+    resumeWaiting(waitGame_, WaitKind::GameSeconds);
+    resumeWaiting(waitReal_, WaitKind::RealSeconds);
+
+    runList(kLate);
+
+    for (auto& s : services_) s->render(*this);
+
+    resumeWaiting(waitEnd_, WaitKind::EndOfFrame);
+    flushDestroyed();
+    for (auto& s : services_) s->endOfFrame(*this);
+    compactLists();
+}
+
+}  // namespace mt
