@@ -2,6 +2,7 @@
 // delayed calls, routines, events, reflection and the log.
 #pragma once
 
+#include "engine/core/binding.h"     // Binding: a scene control bound to an operation by name
 #include "engine/core/component.h"   // Component: lifecycle calls, invoke, routines
 #include "engine/core/event.h"       // Event<Args…>: ordered multicast with unsubscription
 #include "engine/core/game_object.h" // GameObject: name, tag, layer, activation, components

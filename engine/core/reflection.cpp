@@ -51,6 +51,7 @@ const TypeDesc* Registry::builtin(FieldKind k) {
         static const char* names[] = {"bool", "int", "float", "string", "Vector2", "Vector3", "Vector4",
                                       "Quaternion", "Color", "LayerMask"};
         if (static_cast<int>(k) < 10) slot->name = names[static_cast<int>(k)];
+        if (k == FieldKind::Value) slot->name = "Value";
     }
     return slot.get();
 }

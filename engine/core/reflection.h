@@ -44,7 +44,8 @@ struct Res {
 
 enum class FieldKind {
     Bool, Int, Float, String, Vec2, Vec3, Vec4, Quat, Color, LayerMask,
-    Enum, Array, Record, ObjectRef, ComponentRef, Resource
+    Enum, Array, Record, ObjectRef, ComponentRef, Resource,
+    Value  // a mt::Value: none, bool, int, float or string, as written
 };
 
 struct TypeDesc;

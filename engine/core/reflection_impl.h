@@ -24,6 +24,7 @@ const TypeDesc* Registry::desc() {
     else if constexpr (std::is_same_v<D, Quat>) return builtin(FieldKind::Quat);
     else if constexpr (std::is_same_v<D, Color>) return builtin(FieldKind::Color);
     else if constexpr (std::is_same_v<D, LayerMask>) return builtin(FieldKind::LayerMask);
+    else if constexpr (std::is_same_v<D, mt::Value>) return builtin(FieldKind::Value);
     else if constexpr (std::is_enum_v<D>) return describedRecord(typeid(D), "enum");
     else if constexpr (detail::IsVector<D>::value) {
         auto& slot = descs_[typeid(D)];

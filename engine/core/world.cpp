@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/binding.h"
 #include "engine/core/reflection.h"
 
 namespace mt {
@@ -15,6 +16,7 @@ void registerCoreTypes() {
     if (done) return;
     done = true;
     Registry::global().component<Transform>("Transform");
+    registerBindingType();
 }
 }  // namespace
 
