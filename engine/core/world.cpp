@@ -248,7 +248,7 @@ void World::destroyNow(GameObject* root) {
     });
     for (GameObject* o : all) {
         o->pendingDestroy_ = true;
-        for (auto& s : services_) s->objectDestroyed(*this, *o);
+        for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->objectDestroyed(*this, *o);
     }
     for (GameObject* o : all)
         for (auto& c : o->components_) {
@@ -330,7 +330,7 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 }
 
 void World::notifySceneLoaded(int scene) {
-    for (auto& s : services_) s->sceneLoaded(*this, scene);
+    for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->sceneLoaded(*this, scene);
 }
 
 // ---------------------------------------------------------------- delayed calls
@@ -483,7 +483,7 @@ void World::frame(float dt) {
     t.deltaTime = std::min(dt, t.maxDeltaTime) * t.timeScale;
     t.time += t.deltaTime;
 
-    for (auto& s : services_) s->frameStart(*this);
+    for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->frameStart(*this);
     runStarts();
 
     accumulator_ += t.deltaTime;
@@ -494,7 +494,7 @@ void World::frame(float dt) {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         runList(kFixed);
-        for (auto& s : services_) s->fixedStep(*this, t.fixedDeltaTime);
+        for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->fixedStep(*this, t.fixedDeltaTime);
         t.inFixedStep = false;
         ++steps;
     }
@@ -509,11 +509,11 @@ void World::frame(float dt) {
 
     runList(kLate);
 
-    for (auto& s : services_) s->render(*this);
+    for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->render(*this);
 
     resumeWaiting(waitEnd_, WaitKind::EndOfFrame);
     flushDestroyed();
-    for (auto& s : services_) s->endOfFrame(*this);
+    for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->endOfFrame(*this);
     compactLists();
 }
 

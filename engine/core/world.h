@@ -83,7 +83,8 @@ public:
         return out;
     }
 
-    // Services, one per type, called in the order they were added.
+    // Services, one per type, called in the order they were added. Adding one is safe at any
+    // moment, also from inside another service's hook; it joins the hooks from then on.
     template <class T, class... A>
     T& addService(A&&... args) {
         auto s = std::make_unique<T>(std::forward<A>(args)...);
