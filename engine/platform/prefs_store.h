@@ -1,0 +1,102 @@
+// The player's preferences: integers, floats and strings under string keys, kept in an SQLite file.
+//
+// Reads come from memory and cost no SQL and no allocation: several components read "ControlMode"
+// every frame. Writes are committed together at the end of the frame they were made in (or at once
+// by flush()), so killing the process loses nothing written before the last completed frame.
+// A key read with another type than it was written with reads as absent.
+//
+// A missing file starts empty. A file that cannot be read as our database is moved aside with one
+// log line and the game starts with empty preferences instead of failing.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/service.h"
+
+namespace mt {
+
+using PrefValue = std::variant<int, float, std::string>;
+
+class PrefsStore : public Service {
+public:
+    // An empty path keeps the preferences in memory only. `world` receives the store's log lines.
+    PrefsStore(World& world, std::filesystem::path file);
+    ~PrefsStore() override;  // commits what is still pending
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    int getInt(std::string_view key, int fallback = 0) const;
+    float getFloat(std::string_view key, float fallback = 0) const;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const;
+    bool hasKey(std::string_view key) const;
+
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Commits the pending writes now. False when the database refused them; they stay pending
+    // and the next end of frame tries again.
+    bool flush();
+
+    // The file behind the store; empty when the preferences live in memory only.
+    const std::filesystem::path& file() const { return file_; }
+    bool persistent() const { return db_ != nullptr; }
+    // Keys written or deleted since the last commit.
+    std::size_t pendingWrites() const { return dirty_.size() + (clearPending_ ? 1 : 0); }
+    // Every stored key with its value, sorted by key.
+    std::vector<std::pair<std::string_view, const PrefValue*>> entries() const;
+
+    void endOfFrame(World&) override { flush(); }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    struct Db;
+
+    void open();
+    bool load(std::string& error, bool& busy);
+    void store(std::string_view key, PrefValue value);
+    void log(const std::string& line) const;
+
+    World& world_;
+    std::filesystem::path file_;
+    std::unique_ptr<Db> db_;
+    std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty_;
+    bool clearPending_ = false;
+    bool commitFailing_ = false;
+};
+
+// Static facade over the current world's store. Without a world or a store reads give the
+// fallback and writes are dropped.
+struct Prefs {
+    static int getInt(std::string_view key, int fallback = 0);
+    static float getFloat(std::string_view key, float fallback = 0);
+    static std::string getString(std::string_view key, std::string_view fallback = {});
+    static bool hasKey(std::string_view key);
+    static void setInt(std::string_view key, int value);
+    static void setFloat(std::string_view key, float value);
+    static void setString(std::string_view key, std::string_view value);
+    static void deleteKey(std::string_view key);
+    static void deleteAll();
+    // Writes everything to disk now.
+    static void save();
+    static PrefsStore* store();
+};
+
+}  // namespace mt

@@ -1,0 +1,308 @@
+#include "engine/platform/prefs_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "tests/platform/temp_dir.h"
+
+using namespace mt;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A world with a preference store on one file, opened and closed as a running game would.
+struct Game {
+    World world;
+    PrefsStore* prefs;
+    explicit Game(const std::filesystem::path& file) {
+        world.log().setEcho(false);
+        prefs = &world.addService<PrefsStore>(world, file);
+    }
+    void frame() { world.frame(1.0f / 60); }
+};
+
+class PrefsStoreTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::filesystem::path file = dir / "prefs.db";
+};
+
+}  // namespace
+
+TEST_F(PrefsStoreTest, TypedReadsTreatAnotherTypeAsAbsent) {
+    Game g(file);
+    PrefsStore& p = *g.prefs;
+    p.setInt("ControlMode", 3);
+    p.setFloat("volume", 0.25f);
+    p.setString("MusicStatus", "OFF");
+
+    EXPECT_EQ(p.getInt("ControlMode"), 3);
+    EXPECT_EQ(p.getFloat("volume"), 0.25f);
+    EXPECT_EQ(p.getString("MusicStatus"), "OFF");
+
+    EXPECT_EQ(p.getFloat("ControlMode", 9.5f), 9.5f);
+    EXPECT_EQ(p.getString("ControlMode", "none"), "none");
+    EXPECT_EQ(p.getInt("volume", 7), 7);
+    EXPECT_EQ(p.getInt("MusicStatus", -1), -1);
+    EXPECT_EQ(p.getInt("level1"), 0);
+    EXPECT_EQ(p.getString("SoundStatus"), "");
+    EXPECT_TRUE(p.hasKey("volume"));
+    EXPECT_FALSE(p.hasKey("level1"));
+
+    // Writing another type replaces the value and its type.
+    p.setString("ControlMode", "tilt");
+    EXPECT_EQ(p.getInt("ControlMode", -1), -1);
+    EXPECT_EQ(p.getString("ControlMode"), "tilt");
+}
+
+TEST_F(PrefsStoreTest, ValuesSurviveReopenWithTheirTypes) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    {
+        Game g(file);
+        PrefsStore& p = *g.prefs;
+        p.setInt("ControlMode", 2);
+        p.setInt("negative", std::numeric_limits<int>::min());
+        p.setFloat("third", 1.0f / 3);
+        p.setFloat("whole", 2.0f);  // must not come back as an int
+        p.setFloat("nan", nan);
+        p.setFloat("minusZero", -0.0f);
+        p.setFloat("inf", std::numeric_limits<float>::infinity());
+        p.setString("VibrationStatus", "ON");
+        p.setString("健康提示", "抵制不良游戏");
+        p.setString("nul", std::string("a\0b", 3));
+        p.setString("", "empty key");
+        p.setInt("gone", 1);
+        g.frame();
+        p.deleteKey("gone");
+        g.frame();
+    }
+    Game g(file);
+    PrefsStore& p = *g.prefs;
+    EXPECT_TRUE(g.world.log().lines().empty());
+    EXPECT_EQ(p.getInt("ControlMode"), 2);
+    EXPECT_EQ(p.getInt("negative"), std::numeric_limits<int>::min());
+    EXPECT_EQ(p.getFloat("third"), 1.0f / 3);
+    EXPECT_EQ(p.getFloat("whole"), 2.0f);
+    EXPECT_EQ(p.getInt("whole", -1), -1);
+    EXPECT_TRUE(std::isnan(p.getFloat("nan")));
+    EXPECT_TRUE(std::signbit(p.getFloat("minusZero", 1)));
+    EXPECT_EQ(p.getFloat("inf"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(p.getString("VibrationStatus"), "ON");
+    EXPECT_EQ(p.getString("健康提示"), "抵制不良游戏");
+    EXPECT_EQ(p.getString("nul"), std::string("a\0b", 3));
+    EXPECT_EQ(p.getString(""), "empty key");
+    EXPECT_FALSE(p.hasKey("gone"));
+    EXPECT_EQ(p.entries().size(), 11u);
+}
+
+TEST_F(PrefsStoreTest, WritesReachTheFileAtTheEndOfTheFrameOrOnFlush) {
+    Game g(file);
+    g.prefs->setInt("level2", 1);
+    EXPECT_FALSE(Game(file).prefs->hasKey("level2"));
+    g.frame();
+    EXPECT_EQ(Game(file).prefs->getInt("level2"), 1);
+
+    g.prefs->setInt("ControlMode", 3);
+    g.prefs->flush();
+    EXPECT_EQ(Game(file).prefs->getInt("ControlMode"), 3);
+    EXPECT_EQ(g.prefs->pendingWrites(), 0u);
+
+    // The same value again is nothing to commit.
+    g.prefs->setInt("ControlMode", 3);
+    EXPECT_EQ(g.prefs->pendingWrites(), 0u);
+}
+
+TEST_F(PrefsStoreTest, WritesOfCompletedFramesSurviveAKilledProcess) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        Game g(file);
+        g.prefs->setInt("ControlMode", 3);
+        g.prefs->setString("SoundStatus", "OFF");
+        g.frame();
+        g.prefs->setInt("level4", 1);
+        g.prefs->flush();
+        char c = 'k';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Game g(file);
+    EXPECT_TRUE(g.world.log().lines().empty());
+    EXPECT_EQ(g.prefs->getInt("ControlMode"), 3);
+    EXPECT_EQ(g.prefs->getString("SoundStatus"), "OFF");
+    EXPECT_EQ(g.prefs->getInt("level4"), 1);
+}
+
+TEST_F(PrefsStoreTest, DeleteAllEmptiesTheFileToo) {
+    {
+        Game g(file);
+        g.prefs->setInt("level1", 1);
+        g.prefs->setString("MusicStatus", "ON");
+        g.frame();
+        g.prefs->deleteAll();
+        EXPECT_FALSE(g.prefs->hasKey("level1"));
+        g.prefs->setInt("level3", 1);  // written after the clear, in the same frame
+        g.frame();
+    }
+    Game g(file);
+    EXPECT_FALSE(g.prefs->hasKey("level1"));
+    EXPECT_FALSE(g.prefs->hasKey("MusicStatus"));
+    EXPECT_EQ(g.prefs->getInt("level3"), 1);
+}
+
+TEST_F(PrefsStoreTest, PendingWritesAreCommittedWhenTheWorldEnds) {
+    {
+        Game g(file);
+        g.prefs->setString("MusicStatus", "OFF");
+    }
+    EXPECT_EQ(Game(file).prefs->getString("MusicStatus"), "OFF");
+}
+
+TEST_F(PrefsStoreTest, MissingFileStartsEmptyAndMissingFolderKeepsMemoryOnly) {
+    Game fresh(file);
+    EXPECT_TRUE(fresh.prefs->entries().empty());
+    EXPECT_TRUE(fresh.prefs->persistent());
+    EXPECT_TRUE(fresh.world.log().lines().empty());
+
+    Game nowhere(dir / "no/such/folder/prefs.db");
+    EXPECT_FALSE(nowhere.prefs->persistent());
+    ASSERT_EQ(nowhere.world.log().lines().size(), 1u);
+    EXPECT_NE(nowhere.world.log().lines()[0].find("could not be created"), std::string::npos);
+    nowhere.prefs->setInt("level1", 1);
+    nowhere.frame();
+    EXPECT_EQ(nowhere.prefs->getInt("level1"), 1);
+}
+
+namespace {
+
+// A real preference file, damaged in various ways.
+std::string validFile(const std::filesystem::path& scratch) {
+    {
+        Game g(scratch);
+        for (int i = 0; i < 300; ++i) g.prefs->setString("key" + std::to_string(i), std::string(50, 'x'));
+        g.frame();
+    }
+    return readFile(scratch);
+}
+
+struct Damage {
+    const char* name;
+    std::string (*make)(const std::string& valid);
+};
+
+const Damage kDamage[] = {
+    {"not a database", [](const std::string&) { return std::string("this is a text file\n"); }},
+    {"truncated", [](const std::string& v) { return v.substr(0, v.size() / 2 + 100); }},
+    {"scrambled pages",
+     [](const std::string& v) {
+         std::string s = v;
+         for (std::size_t i = 4096; i < s.size(); i += 7) s[i] = static_cast<char>(i * 31);
+         return s;
+     }},
+    {"bad header", [](const std::string& v) { return "SQLite format 9" + v.substr(15); }},
+};
+
+}  // namespace
+
+TEST_F(PrefsStoreTest, DamagedFileIsMovedAsideWithOneLogLine) {
+    const std::string valid = validFile(dir / "valid.db");
+    for (const Damage& d : kDamage) {
+        SCOPED_TRACE(d.name);
+        std::filesystem::remove(file);
+        std::filesystem::remove(dir / "prefs.db.corrupt");
+        const std::string damaged = d.make(valid);
+        writeFile(file, damaged);
+        {
+            Game g(file);
+            ASSERT_EQ(g.world.log().lines().size(), 1u);
+            const std::string& line = g.world.log().lines()[0];
+            EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+            EXPECT_NE(line.find("could not be read"), std::string::npos) << line;
+            EXPECT_NE(line.find("moved it to \"" + file.string() + ".corrupt\""), std::string::npos) << line;
+            EXPECT_TRUE(g.prefs->entries().empty());
+            EXPECT_TRUE(g.prefs->persistent());
+            g.prefs->setInt("level1", 1);
+            g.frame();
+        }
+        EXPECT_EQ(readFile(dir / "prefs.db.corrupt"), damaged);
+        Game again(file);
+        EXPECT_TRUE(again.world.log().lines().empty());
+        EXPECT_EQ(again.prefs->getInt("level1"), 1);
+    }
+}
+
+TEST_F(PrefsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirst) {
+    writeFile(file, "first");
+    Game(file).prefs->setInt("x", 1);
+    writeFile(file, "second");
+    Game g(file);
+    EXPECT_EQ(readFile(dir / "prefs.db.corrupt"), "first");
+    EXPECT_EQ(readFile(dir / "prefs.db.corrupt.1"), "second");
+}
+
+TEST_F(PrefsStoreTest, UnreadableFileIsMovedAside) {
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    Game(file).prefs->setInt("x", 1);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    Game g(file);
+    ASSERT_EQ(g.world.log().lines().size(), 1u);
+    EXPECT_NE(g.world.log().lines()[0].find("moved it to"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db.corrupt"));
+    EXPECT_FALSE(g.prefs->hasKey("x"));
+}
+
+TEST(PrefsFacade, ReadsAndWritesTheCurrentWorldsStore) {
+    EXPECT_EQ(Prefs::getInt("ControlMode", 5), 5);  // no world: the fallback
+    Prefs::setInt("ControlMode", 3);                // and nowhere to write
+
+    World w;
+    w.log().setEcho(false);
+    auto& store = w.addService<PrefsStore>(w, std::filesystem::path());
+    CurrentWorld current(w);
+    Prefs::setInt("ControlMode", 3);
+    Prefs::setString("MusicStatus", "ON");
+    Prefs::setFloat("f", 1.5f);
+    EXPECT_EQ(store.getInt("ControlMode"), 3);
+    EXPECT_EQ(Prefs::getInt("ControlMode"), 3);
+    EXPECT_EQ(Prefs::getString("MusicStatus"), "ON");
+    EXPECT_EQ(Prefs::getFloat("f"), 1.5f);
+    EXPECT_TRUE(Prefs::hasKey("f"));
+    Prefs::deleteKey("f");
+    EXPECT_FALSE(Prefs::hasKey("f"));
+    Prefs::save();
+    Prefs::deleteAll();
+    EXPECT_TRUE(store.entries().empty());
+}
