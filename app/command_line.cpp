@@ -1,0 +1,141 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace mt {
+
+namespace {
+
+// Options of modules that are still to come. Each is declared so that the help lists it and a
+// run that uses it is told so plainly; when its module lands it moves into parseCommandLine.
+struct PendingOption {
+    const char* name;
+    const char* help;
+    bool flag = false;
+};
+constexpr long long kMaxScreen = 16384;
+
+const PendingOption kPending[] = {
+    {"--scene", "scene to start in"},
+    {"--input", "input script to play"},
+    {"--record", "record the input into a script"},
+    {"--trace", "write a trace of the run"},
+    {"--screenshot", "PNG of the last frame"},
+    {"--host", "host bridge: desktop, recording or none"},
+    {"--host-policy", "how the desktop host answers"},
+    {"--font", "font file for the UI text"},
+    {"--fullscreen", "fullscreen window", true},
+};
+
+// Validators see the text before it is converted, so they parse it themselves.
+bool readSeconds(const std::string& s, double& v) {
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+const CLI::Validator kPositiveSeconds(
+    [](std::string& s) -> std::string {
+        double v;
+        return readSeconds(s, v) && v > 0 ? "" : "must be a positive number of seconds, not " + s;
+    },
+    "SECONDS>0");
+
+const CLI::Validator kNonNegativeSeconds(
+    [](std::string& s) -> std::string {
+        double v;
+        return readSeconds(s, v) && v >= 0 ? "" : "must be zero or more seconds, not " + s;
+    },
+    "SECONDS>=0");
+
+// A whole number in lo … hi; `what` names the unit for the message.
+CLI::Validator wholeNumber(long long lo, long long hi, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& s) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            long long v = std::strtoll(s.c_str(), &end, 10);
+            if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi)
+                return "must be a whole number of " + what + " from " + std::to_string(lo) +
+                       (hi == std::numeric_limits<long long>::max() ? " up" : " to " + std::to_string(hi)) +
+                       ", not " + s;
+            return "";
+        },
+        "N");
+}
+
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOptions& o,
+                                    std::ostream& out, std::ostream& err) {
+    CLI::App app{"MotoTrial: a 3D motorbike trial game.", "mototrial"};
+
+    app.add_flag("--headless", o.headless, "run without window or sound, frames of fixed duration");
+    long long frames = 0;
+    double seconds = 0;
+    auto* framesOpt = app.add_option("--frames", frames, "number of frames to run")
+                          ->check(wholeNumber(0, std::numeric_limits<long long>::max(), "frames"));
+    auto* secondsOpt = app.add_option("--seconds", seconds, "simulated seconds to run")
+                           ->check(kNonNegativeSeconds)
+                           ->excludes(framesOpt);
+    app.add_option("--frame-dt", o.frameDt, "duration of one headless frame in seconds")
+        ->check(kPositiveSeconds)
+        ->capture_default_str();
+    app.add_option("--report", o.report, "write the JSON run report to this file");
+    app.add_option("--prefs", o.prefs, "preference file (default: in the user's data folder)");
+    app.add_option("--width", o.width, "screen width in pixels")
+        ->check(wholeNumber(1, kMaxScreen, "pixels"))
+        ->capture_default_str();
+    app.add_option("--height", o.height, "screen height in pixels")
+        ->check(wholeNumber(1, kMaxScreen, "pixels"))
+        ->capture_default_str();
+
+    std::vector<CLI::Option*> pending;
+    std::string ignored;
+    for (const PendingOption& p : kPending) {
+        CLI::Option* opt = p.flag ? app.add_flag(p.name, p.help) : app.add_option(p.name, ignored, p.help);
+        pending.push_back(opt->group("Not available yet"));
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e, out, err);
+        err << "mototrial: " << oneLine(e.what()) << " (see --help)\n";
+        return 2;
+    }
+
+    for (CLI::Option* opt : pending) {
+        if (opt->count() > 0) {
+            err << "mototrial: " << opt->get_name() << " is not available yet\n";
+            return 2;
+        }
+    }
+    if (!o.headless) {
+        err << "mototrial: the window mode is not available yet; run with --headless --frames N\n";
+        return 2;
+    }
+    if (framesOpt->count() > 0) o.frames = frames;
+    if (secondsOpt->count() > 0) o.seconds = seconds;
+    if (!o.frames && !o.seconds) {
+        err << "mototrial: --headless needs --frames N or --seconds S\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace mt

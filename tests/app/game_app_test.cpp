@@ -1,0 +1,39 @@
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/platform/device.h"
+#include "engine/platform/prefs_store.h"
+#include "tests/platform/temp_dir.h"
+
+using namespace mt;
+
+namespace {
+
+// Quits in its third frame, and writes a preference on the way.
+struct Quitter : Component {
+    int frames = 0;
+    void update() override {
+        Prefs::setInt("frames", ++frames);
+        if (frames == 3) Device::quit();
+    }
+};
+
+}  // namespace
+
+TEST(GameApp, RunStopsAfterTheFrameInWhichTheGameQuits) {
+    test::TempDir dir;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 100;
+    o.prefs = dir / "prefs.db";
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    app.world().createObject("quitter")->addComponent<Quitter>();
+    EXPECT_EQ(app.run(), 0);
+    RunReport::Json r = app.report().json();
+    EXPECT_EQ(r["frames"], 3);
+    EXPECT_EQ(r["prefs"]["frames"], 3);
+}

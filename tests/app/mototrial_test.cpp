@@ -1,0 +1,186 @@
+// Runs the built executable the way a player, a script or CI does.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/platform/prefs_store.h"
+#include "tests/platform/temp_dir.h"
+
+using namespace mt;
+using nlohmann::json;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Outcome runGame(const test::TempDir& dir, std::vector<std::string> args,
+            std::vector<std::pair<std::string, std::string>> env = {}) {
+    const auto outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(MOTOTRIAL_EXE)};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(MOTOTRIAL_EXE, argv.data());
+        _exit(127);
+    }
+    Outcome r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outFile);
+    r.err = readFile(errFile);
+    return r;
+}
+
+int lineCount(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+class MototrialTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string report = (dir / "report.json").string();
+    std::string prefs = (dir / "prefs.db").string();
+
+    json readReport() { return json::parse(readFile(report)); }
+};
+
+}  // namespace
+
+TEST_F(MototrialTest, HeadlessRunReportsFramesTimesLogAndStoredPreferences) {
+    {
+        World w;
+        w.log().setEcho(false);
+        auto& p = w.addService<PrefsStore>(w, prefs);
+        p.setInt("ControlMode", 3);
+        p.setString("MusicStatus", "OFF");
+        p.setFloat("volume", 0.5f);
+    }
+    Outcome r = runGame(dir, {"--headless", "--frames", "10", "--report", report, "--prefs", prefs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    json j = readReport();
+    std::vector<std::string> keys;
+    const auto ordered = nlohmann::ordered_json::parse(readFile(report));
+    for (auto& [k, v] : ordered.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "sim_seconds", "wall_seconds", "log", "prefs"}));
+    EXPECT_EQ(j["frames"], 10);
+    EXPECT_NEAR(j["sim_seconds"].get<double>(), 10.0 / 60, 1e-6);
+    EXPECT_GE(j["wall_seconds"].get<double>(), 0.0);
+    EXPECT_LT(j["wall_seconds"].get<double>(), 60.0);
+    EXPECT_TRUE(j["log"].is_array());
+    EXPECT_EQ(j["prefs"], json::parse(R"({"ControlMode": 3, "MusicStatus": "OFF", "volume": 0.5})"));
+}
+
+TEST_F(MototrialTest, SecondsAndFrameDurationSetTheFrameCount) {
+    struct Case {
+        std::vector<std::string> args;
+        int frames;
+        double simSeconds;
+    } cases[] = {
+        {{"--seconds", "0.5", "--frame-dt", "0.1"}, 5, 0.5},
+        {{"--seconds", "1"}, 60, 1.0},
+        {{"--seconds", "0.01", "--frame-dt", "0.02"}, 1, 0.02},
+        {{"--frames", "0"}, 0, 0.0},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--report", report, "--prefs", prefs});
+        Outcome r = runGame(dir, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        json j = readReport();
+        EXPECT_EQ(j["frames"], c.frames) << c.args[1];
+        EXPECT_NEAR(j["sim_seconds"].get<double>(), c.simSeconds, 1e-5) << c.args[1];
+    }
+}
+
+TEST_F(MototrialTest, DamagedPreferenceFileIsReportedAndTheRunGoesOn) {
+    std::ofstream(prefs) << "not a database";
+    Outcome r = runGame(dir, {"--headless", "--frames", "2", "--report", report, "--prefs", prefs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json j = readReport();
+    ASSERT_EQ(j["log"].size(), 1u);
+    EXPECT_NE(j["log"][0].get<std::string>().find("moved it to"), std::string::npos);
+    EXPECT_EQ(j["prefs"], json::object());
+}
+
+TEST_F(MototrialTest, PreferencesDefaultToTheUserDataFolder) {
+    const std::string data = (dir / "data").string();
+    Outcome r = runGame(dir, {"--headless", "--frames", "1"}, {{"XDG_DATA_HOME", data}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data/mototrial/prefs.db"));
+}
+
+TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--headless", "--frames", "ten"},
+        {"--headless", "--frames", "-1"},
+        {"--headless", "--frames", "1", "--seconds", "1"},
+        {"--headless", "--seconds", "-2"},
+        {"--headless", "--frames", "1", "--frame-dt", "0"},
+        {"--headless", "--frames", "1", "--frame-dt", "nan"},
+        {"--headless", "--frames", "1", "--width", "0"},
+        {"--headless", "--frames"},
+        {"--headless"},
+        {"stray", "--headless", "--frames", "1"},
+        {"--frames", "1"},  // the window mode
+        {"--headless", "--frames", "1", "--scene", "MainMenu"},
+        {"--headless", "--frames", "1", "--fullscreen"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> withReport = args;
+        withReport.insert(withReport.end(), {"--report", report});
+        Outcome r = runGame(dir, withReport);
+        std::string shown;
+        for (auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        EXPECT_EQ(lineCount(r.err), 1) << shown << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("mototrial: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_FALSE(std::filesystem::exists(report)) << shown;
+    }
+    Outcome later = runGame(dir, {"--headless", "--frames", "1", "--input", "ride.json"});
+    EXPECT_EQ(later.err, "mototrial: --input is not available yet\n");
+}
+
+TEST_F(MototrialTest, UnwritableReportFailsWithOneLine) {
+    Outcome r = runGame(dir, {"--headless", "--frames", "1", "--prefs", prefs, "--report",
+                          (dir / "missing/report.json").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("report"), std::string::npos) << r.err;
+}
+
+TEST_F(MototrialTest, HelpExitsZero) {
+    Outcome r = runGame(dir, {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos);
+}
