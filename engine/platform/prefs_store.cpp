@@ -17,6 +17,15 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)";
 
+// The facade's last answer. Looking a service up by type hashes the type's name, which would be
+// most of the cost of a read; a store forgets itself here when it goes, so the pair never dangles.
+World* gCachedWorld = nullptr;
+PrefsStore* gCachedStore = nullptr;
+void forgetCachedStore() {
+    gCachedWorld = nullptr;
+    gCachedStore = nullptr;
+}
+
 // Waits this long for another process that holds the file's lock before giving up.
 constexpr int kBusyTimeoutMs = 250;
 
@@ -99,10 +108,14 @@ struct PrefsStore::Db {
 
 PrefsStore::PrefsStore(World& world, std::filesystem::path file)
     : world_(world), file_(std::move(file)) {
+    forgetCachedStore();
     if (!file_.empty()) open();
 }
 
-PrefsStore::~PrefsStore() { flush(); }
+PrefsStore::~PrefsStore() {
+    forgetCachedStore();
+    flush();
+}
 
 void PrefsStore::log(const std::string& line) const { world_.log().write(line); }
 
@@ -318,7 +331,13 @@ std::vector<std::pair<std::string_view, const PrefValue*>> PrefsStore::entries()
 
 PrefsStore* Prefs::store() {
     World* w = World::current();
-    return w ? w->service<PrefsStore>() : nullptr;
+    if (w == gCachedWorld && w) return gCachedStore;
+    PrefsStore* s = w ? w->service<PrefsStore>() : nullptr;
+    if (s) {
+        gCachedWorld = w;
+        gCachedStore = s;
+    }
+    return s;
 }
 
 int Prefs::getInt(std::string_view key, int fallback) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,10 +61,13 @@ public:
     void endOfFrame(World&) override { flush(); }
 
 private:
+    // FNV-1a: keys are short names, for which it beats the general-purpose string hash.
     struct KeyHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
+            std::uint64_t h = 14695981039346656037ull;
+            for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+            return static_cast<std::size_t>(h);
         }
     };
     struct Db;

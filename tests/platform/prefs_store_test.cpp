@@ -306,3 +306,28 @@ TEST(PrefsFacade, ReadsAndWritesTheCurrentWorldsStore) {
     Prefs::deleteAll();
     EXPECT_TRUE(store.entries().empty());
 }
+
+TEST(PrefsFacade, FollowsTheCurrentWorldAsWorldsComeAndGo) {
+    auto makeWorld = [](int controlMode) {
+        auto w = std::make_unique<World>();
+        w->log().setEcho(false);
+        w->addService<PrefsStore>(*w, std::filesystem::path()).setInt("ControlMode", controlMode);
+        return w;
+    };
+    auto a = makeWorld(2), b = makeWorld(3);
+    World::setCurrent(a.get());
+    EXPECT_EQ(Prefs::getInt("ControlMode"), 2);
+    World::setCurrent(b.get());
+    EXPECT_EQ(Prefs::getInt("ControlMode"), 3);
+    // A world made where the last one was must not be answered from the old store.
+    for (int mode = 10; mode < 15; ++mode) {
+        b.reset();
+        b = makeWorld(mode);
+        World::setCurrent(b.get());
+        EXPECT_EQ(Prefs::getInt("ControlMode"), mode);
+    }
+    World plain;
+    World::setCurrent(&plain);
+    EXPECT_EQ(Prefs::getInt("ControlMode", -1), -1);
+    World::setCurrent(nullptr);
+}
