@@ -1,0 +1,46 @@
+// The game's sounds, synthesised at start-up by our own code (the game ships no sound files).
+//
+// Every clip is mono float PCM in −1 … 1 and fully determined by a fixed seed, so two runs and
+// two machines hear the same thing. Looping clips are periodic in their own length: the last
+// sample leads into the first one without a click.
+//
+//   "IdleEngine", "LowEngine", "HighEngine"  engine layers; a single-cylinder four-stroke firing
+//                                            about 30 times a second at pitch 1, so the engine mix
+//                                            can play them up to about five times faster
+//   "nitro"     boost whoosh with a turbine tone (loop)
+//   "skid"      tyre screech (loop)
+//   "dust"      gravel and dust under a rolling tyre (loop)
+//   "crash"     thump and clatter (one shot)
+//   "breathing" the rider's heavy breath, one breath every two seconds (loop)
+//   "birds"     a few chirps (one shot)
+//   "siren"     police wail (loop)
+//   "music"     eight bars of background music (loop)
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mt {
+
+struct SynthClip {
+    std::string name;
+    int sampleRate = 22050;
+    bool loop = false;
+    std::vector<float> samples;
+
+    double seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }
+};
+
+// The names above, in that order.
+std::span<const std::string_view> synthClipNames();
+
+// One clip by name; nothing for a name that is not one of ours.
+std::optional<SynthClip> synthesizeClip(std::string_view name);
+
+// All of them, in the order of synthClipNames().
+std::vector<SynthClip> synthesizeAllClips();
+
+}  // namespace mt

@@ -1,0 +1,158 @@
+#include "engine/input/input_script.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace mt {
+
+namespace {
+using Json = nlohmann::json;
+
+bool readNumbers(const Json& j, float* out, std::size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+// Reads one event; returns an empty string or what is wrong with it.
+std::string readEvent(const Json& j, InputScriptEvent& e) {
+    if (!j.is_object()) return "is not an object";
+    auto t = j.find("t");
+    if (t == j.end() || !t->is_number()) return "has no number \"t\"";
+    e.t = t->get<double>();
+    if (!(e.t >= 0) || !std::isfinite(e.t)) return "has a negative \"t\"";
+
+    int kinds = j.contains("key") + j.contains("axis") + j.contains("accel") + j.contains("touch") +
+                j.contains("tap");
+    if (kinds != 1) return "needs exactly one of \"key\", \"axis\", \"accel\", \"touch\", \"tap\"";
+
+    if (auto k = j.find("key"); k != j.end()) {
+        e.kind = InputScriptEvent::Kind::Key;
+        if (!k->is_string()) return "has a \"key\" that is not a string";
+        auto key = keyFromName(k->get<std::string>());
+        if (!key) return "names an unknown key \"" + k->get<std::string>() + "\"";
+        e.key = *key;
+        auto d = j.find("down");
+        if (d == j.end() || !d->is_boolean()) return "has no boolean \"down\"";
+        e.down = d->get<bool>();
+    } else if (auto a = j.find("axis"); a != j.end()) {
+        e.kind = InputScriptEvent::Kind::Axis;
+        if (!a->is_string()) return "has an \"axis\" that is not a string";
+        e.name = a->get<std::string>();
+        auto v = j.find("value");
+        if (v == j.end() || !(v->is_number() || v->is_null())) return "has no number \"value\"";
+        if (v->is_number()) e.value = v->get<float>();
+    } else if (auto c = j.find("accel"); c != j.end()) {
+        e.kind = InputScriptEvent::Kind::Accel;
+        if (!readNumbers(*c, &e.accel.x, 3)) return "has an \"accel\" that is not three numbers";
+    } else if (auto tc = j.find("touch"); tc != j.end()) {
+        e.kind = InputScriptEvent::Kind::Touch;
+        if (!tc->is_number_integer()) return "has a \"touch\" id that is not an integer";
+        e.touch = tc->get<int>();
+        auto p = j.find("phase");
+        if (p == j.end() || !p->is_string()) return "has no \"phase\"";
+        auto phase = touchPhaseFromName(p->get<std::string>());
+        if (!phase || *phase == TouchPhase::Stationary) return "has an unknown phase \"" + p->get<std::string>() + "\"";
+        e.phase = *phase;
+        auto pos = j.find("pos");
+        if (pos == j.end() || !readNumbers(*pos, &e.pos.x, 2)) return "has a \"pos\" that is not two numbers";
+    } else {
+        auto tap = j.find("tap");
+        e.kind = InputScriptEvent::Kind::Tap;
+        if (!tap->is_string() || tap->get<std::string>().empty()) return "has a \"tap\" that is not a scene path";
+        e.name = tap->get<std::string>();
+    }
+    return {};
+}
+
+// Recorded times are frame times; microseconds keep the file readable and replay exactly.
+double roundTime(double t) { return std::round(t * 1e6) / 1e6; }
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(std::string_view text, std::string& error) {
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        error = std::string("input script is not valid JSON: ") + e.what();
+        return std::nullopt;
+    }
+    auto events = doc.is_object() ? doc.find("events") : doc.end();
+    if (!doc.is_object() || events == doc.end() || !events->is_array()) {
+        error = "input script has no \"events\" array";
+        return std::nullopt;
+    }
+    InputScript script;
+    script.events.reserve(events->size());
+    for (std::size_t i = 0; i < events->size(); ++i) {
+        InputScriptEvent e;
+        if (std::string why = readEvent((*events)[i], e); !why.empty()) {
+            error = "input script event " + std::to_string(i) + " " + why;
+            return std::nullopt;
+        }
+        script.events.push_back(std::move(e));
+    }
+    return script;
+}
+
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read input script " + file.string();
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto script = parse(ss.str(), error);
+    if (!script) error = file.string() + ": " + error;
+    return script;
+}
+
+std::string InputScript::toJson() const {
+    Json list = Json::array();
+    for (const InputScriptEvent& e : events) {
+        Json j;
+        j["t"] = roundTime(e.t);
+        switch (e.kind) {
+            case InputScriptEvent::Kind::Key:
+                j["key"] = std::string(keyName(e.key));
+                j["down"] = e.down;
+                break;
+            case InputScriptEvent::Kind::Axis:
+                j["axis"] = e.name;
+                j["value"] = e.value ? Json(*e.value) : Json(nullptr);
+                break;
+            case InputScriptEvent::Kind::Accel: j["accel"] = {e.accel.x, e.accel.y, e.accel.z}; break;
+            case InputScriptEvent::Kind::Touch:
+                j["touch"] = e.touch;
+                j["phase"] = std::string(touchPhaseName(e.phase));
+                j["pos"] = {e.pos.x, e.pos.y};
+                break;
+            case InputScriptEvent::Kind::Tap: j["tap"] = e.name; break;
+        }
+        list.push_back(std::move(j));
+    }
+    // One event per line: recorded rides stay diffable.
+    std::string out = "{\"events\": [";
+    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ",\n  " : "\n  ") + list[i].dump();
+    out += list.empty() ? "]}\n" : "\n]}\n";
+    return out;
+}
+
+bool InputScript::save(const std::filesystem::path& file, std::string& error) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << toJson();
+    if (!out) {
+        error = "cannot write input script " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mt

@@ -1,0 +1,49 @@
+// Input scripts: timed input events in a JSON file that drive a run (replays, whole-game tests,
+// outside checks) and that a live run can record. content/README.md documents the format:
+//
+//   {"events": [
+//     {"t": 0.0, "key": "up", "down": true},
+//     {"t": 1.0, "axis": "Horizontal", "value": -1.0},
+//     {"t": 1.5, "accel": [0.3, 0.0, 0.0]},
+//     {"t": 2.0, "touch": 0, "phase": "began", "pos": [640, 360]},
+//     {"t": 3.0, "tap": "/Canvas/SettingPanel/StartButton"}
+//   ]}
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/key.h"
+#include "engine/input/touch.h"
+#include "engine/math/math.h"
+
+namespace mt {
+
+struct InputScriptEvent {
+    enum class Kind { Key, Axis, Accel, Touch, Tap };
+    double t = 0;  // unscaled seconds since the script started
+    Kind kind = Kind::Key;
+    Key key = Key::None;
+    bool down = false;
+    std::string name;            // the axis name, or the tapped widget's scene path
+    std::optional<float> value;  // axis value; none hands the axis back to its keys
+    Vec3 accel{0, 0, 0};
+    int touch = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 pos{0, 0};
+};
+
+struct InputScript {
+    std::vector<InputScriptEvent> events;  // in file order
+
+    // A script with something wrong gives nullopt and one line naming the event and the fault.
+    static std::optional<InputScript> parse(std::string_view json, std::string& error);
+    static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
+    std::string toJson() const;
+    bool save(const std::filesystem::path& file, std::string& error) const;
+};
+
+}  // namespace mt

@@ -1,0 +1,319 @@
+#include "engine/input/input_service.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_source.h"
+
+namespace mt {
+
+namespace {
+constexpr float kAxisSensitivity = 3.0f;  // per second towards the pressed direction
+constexpr float kAxisGravity = 3.0f;      // per second back to 0
+// Frame times are sums of float steps: an event at t = 1.0 must not miss the frame at 0.9999999.
+constexpr double kTimeSlack = 1e-6;
+
+float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+}  // namespace
+
+InputService::InputService() {
+    axes_.push_back({"Horizontal", Key::Right, Key::Left, Key::D, Key::A, 0, 0, std::nullopt});
+    axes_.push_back({"Vertical", Key::Up, Key::Down, Key::W, Key::S, 0, 0, std::nullopt});
+    buttons_.push_back({"Jump", {Key::Space}});
+    touches_.reserve(10);
+    touchStates_.reserve(10);
+    pointerEvents_.reserve(16);
+    live_.reserve(64);
+    applying_.reserve(64);
+}
+
+InputService::~InputService() = default;
+
+// ---------------------------------------------------------------- feeding
+
+void InputService::feedKey(Key key, bool down) {
+    if (key == Key::None || key == Key::Count) return;
+    LiveEvent e{};
+    e.kind = LiveEvent::Kind::Key;
+    e.key = key;
+    e.down = down;
+    live_.push_back(e);
+}
+
+void InputService::feedTouch(int id, TouchPhase phase, const Vec2& position) {
+    if (phase == TouchPhase::Stationary) return;
+    LiveEvent e{};
+    e.kind = LiveEvent::Kind::Touch;
+    e.id = id;
+    e.phase = phase;
+    e.pos = position;
+    live_.push_back(e);
+}
+
+void InputService::feedAccel(const Vec3& acceleration) {
+    LiveEvent e{};
+    e.kind = LiveEvent::Kind::Accel;
+    e.accel = acceleration;
+    live_.push_back(e);
+}
+
+void InputService::addSource(InputSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
+}
+
+void InputService::removeSource(InputSource& source) { std::erase(sources_, &source); }
+
+void InputService::play(InputScript script) {
+    script_ = std::move(script.events);
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.t < b.t; });
+    next_ = 0;
+    scriptStart_ = now_;
+    errors_.clear();
+}
+
+void InputService::startRecording() {
+    recorded_.events.clear();
+    recordStart_ = now_;
+    recording_ = true;
+}
+
+void InputService::setScreenSize(int width, int height) {
+    screenWidth_ = std::max(1, width);
+    screenHeight_ = std::max(1, height);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void InputService::frameStart(World& world) {
+    const TimeState& t = world.time();
+    if (t.frameCount == frame_) return;
+    frame_ = t.frameCount;
+    now_ = t.unscaledTime;
+
+    for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->poll(*this);
+    beginFrame();
+
+    while (next_ < script_.size() && scriptStart_ + script_[next_].t <= now_ + kTimeSlack)
+        applyScriptEvent(script_[next_++]);
+
+    // Swapped out first: a handler of an applied event may feed more, for the next frame.
+    applying_.swap(live_);
+    for (const LiveEvent& e : applying_) {
+        InputScriptEvent rec;
+        rec.t = now_ - recordStart_;
+        switch (e.kind) {
+            case LiveEvent::Kind::Key:
+                applyKey(e.key, e.down);
+                rec.kind = InputScriptEvent::Kind::Key;
+                rec.key = e.key;
+                rec.down = e.down;
+                break;
+            case LiveEvent::Kind::Touch:
+                applyTouch(e.id, e.phase, e.pos);
+                rec.kind = InputScriptEvent::Kind::Touch;
+                rec.touch = e.id;
+                rec.phase = e.phase;
+                rec.pos = e.pos;
+                break;
+            case LiveEvent::Kind::Accel:
+                accel_ = e.accel;
+                rec.kind = InputScriptEvent::Kind::Accel;
+                rec.accel = e.accel;
+                break;
+        }
+        if (recording_) recorded_.events.push_back(std::move(rec));
+    }
+    applying_.clear();
+
+    for (std::size_t i = 0; i < touches_.size(); ++i)
+        touches_[i].deltaPosition =
+            touchStates_[i].beganThisFrame ? Vec2(0, 0) : touches_[i].position - touchStates_[i].previous;
+    updateAxes(t.unscaledDeltaTime);
+}
+
+void InputService::beginFrame() {
+    for (KeyState& k : keys_) {
+        k.down = k.up = k.pressedThisFrame = false;
+        if (k.releaseNextFrame) {
+            k.releaseNextFrame = false;
+            k.held = false;
+            k.up = true;
+        }
+    }
+    for (std::size_t i = 0; i < touches_.size();) {
+        TouchPhase p = touches_[i].phase;
+        if (p == TouchPhase::Ended || p == TouchPhase::Canceled) {
+            touches_.erase(touches_.begin() + static_cast<std::ptrdiff_t>(i));
+            touchStates_.erase(touchStates_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        TouchState& s = touchStates_[i];
+        s.previous = touches_[i].position;
+        s.beganThisFrame = false;
+        touches_[i].phase = s.endNextFrame ? *s.endNextFrame : TouchPhase::Stationary;
+        s.endNextFrame.reset();
+        ++i;
+    }
+    pointerEvents_.clear();
+}
+
+void InputService::applyKey(Key k, bool down) {
+    KeyState& s = keys_[idx(k)];
+    if (down) {
+        s.releaseNextFrame = false;
+        if (s.held) return;
+        s.held = s.down = s.pressedThisFrame = true;
+    } else if (s.held) {
+        if (s.pressedThisFrame) {
+            s.releaseNextFrame = true;
+        } else {
+            s.held = false;
+            s.up = true;
+        }
+    }
+}
+
+void InputService::applyTouch(int id, TouchPhase phase, const Vec2& pos) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) {
+        return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+    });
+    std::size_t i = static_cast<std::size_t>(it - touches_.begin());
+    bool active = it != touches_.end() && !touchStates_[i].endNextFrame;
+    if (phase == TouchPhase::Began && !active) {
+        if (it != touches_.end()) {  // released earlier in this frame and pressed again: a new touch
+            touches_.erase(it);
+            touchStates_.erase(touchStates_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        touches_.push_back({id, TouchPhase::Began, pos, {0, 0}});
+        touchStates_.push_back({pos, true, std::nullopt});
+        pointerEvents_.push_back({id, TouchPhase::Began, pos});
+        return;
+    }
+    if (!active) return;  // a move or release of a finger that is not down
+    Touch& t = touches_[i];
+    TouchState& s = touchStates_[i];
+    t.position = pos;
+    if (phase == TouchPhase::Began) phase = TouchPhase::Moved;  // pressed twice: treat as a move
+    pointerEvents_.push_back({id, phase, pos});
+    if (phase == TouchPhase::Moved) {
+        if (!s.beganThisFrame) t.phase = TouchPhase::Moved;
+    } else if (s.beganThisFrame) {
+        s.endNextFrame = phase;
+    } else {
+        t.phase = phase;
+    }
+}
+
+int InputService::freeTouchId() const {
+    for (int id = 0;; ++id) {
+        bool used = std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) {
+            return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        });
+        if (!used) return id;
+    }
+}
+
+void InputService::applyScriptEvent(const InputScriptEvent& e) {
+    switch (e.kind) {
+        case InputScriptEvent::Kind::Key: applyKey(e.key, e.down); break;
+        case InputScriptEvent::Kind::Axis: {
+            auto it = std::find_if(axes_.begin(), axes_.end(), [&](const AxisState& a) { return a.name == e.name; });
+            if (it == axes_.end()) {
+                std::string line = "Input script: axis \"" + e.name + "\" is not set up";
+                Log::line(line);
+                errors_.push_back(std::move(line));
+            } else {
+                it->override = e.value;
+            }
+            break;
+        }
+        case InputScriptEvent::Kind::Accel: accel_ = e.accel; break;
+        case InputScriptEvent::Kind::Touch: applyTouch(e.touch, e.phase, e.pos); break;
+        case InputScriptEvent::Kind::Tap: {
+            std::optional<Vec2> at = tapResolver_ ? tapResolver_(e.name) : std::nullopt;
+            if (!at) {
+                std::string line = "Input script: tap on \"" + e.name + "\" names no active widget";
+                Log::line(line);
+                errors_.push_back(std::move(line));
+                break;
+            }
+            int id = freeTouchId();
+            applyTouch(id, TouchPhase::Began, *at);
+            applyTouch(id, TouchPhase::Ended, *at);
+            break;
+        }
+    }
+}
+
+void InputService::updateAxes(float dt) {
+    for (AxisState& a : axes_) {
+        if (a.override) {
+            a.value = a.raw = clamp(*a.override, -1, 1);
+            continue;
+        }
+        bool pos = key(a.positive) || key(a.altPositive);
+        bool neg = key(a.negative) || key(a.altNegative);
+        a.raw = static_cast<float>(pos) - static_cast<float>(neg);
+        if (a.raw != 0) {
+            if (sign(a.value) == -a.raw) a.value = 0;
+            a.value = moveTowards(a.value, a.raw, kAxisSensitivity * dt);
+        } else {
+            a.value = moveTowards(a.value, 0, kAxisGravity * dt);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- reads
+
+const InputService::AxisState* InputService::findAxis(std::string_view name) const {
+    for (const AxisState& a : axes_)
+        if (a.name == name) return &a;
+    warnOnce("Input Axis " + std::string(name) + " is not setup.");
+    return nullptr;
+}
+
+const InputService::ButtonState* InputService::findButton(std::string_view name) const {
+    for (const ButtonState& b : buttons_)
+        if (b.name == name) return &b;
+    warnOnce("Input Button " + std::string(name) + " is not setup.");
+    return nullptr;
+}
+
+float InputService::axis(std::string_view name) const {
+    const AxisState* a = findAxis(name);
+    return a ? a->value : 0.0f;
+}
+
+float InputService::axisRaw(std::string_view name) const {
+    const AxisState* a = findAxis(name);
+    return a ? a->raw : 0.0f;
+}
+
+bool InputService::button(std::string_view name) const {
+    const ButtonState* b = findButton(name);
+    return b && std::any_of(b->keys.begin(), b->keys.end(), [&](Key k) { return key(k); });
+}
+
+bool InputService::buttonDown(std::string_view name) const {
+    const ButtonState* b = findButton(name);
+    return b && std::any_of(b->keys.begin(), b->keys.end(), [&](Key k) { return keyDown(k); });
+}
+
+bool InputService::buttonUp(std::string_view name) const {
+    const ButtonState* b = findButton(name);
+    return b && std::any_of(b->keys.begin(), b->keys.end(), [&](Key k) { return keyUp(k); });
+}
+
+void InputService::reportUnknownKey(std::string_view name) const {
+    warnOnce("Input Key named: " + std::string(name) + " is unknown");
+}
+
+void InputService::warnOnce(std::string line) const {
+    if (std::find(warned_.begin(), warned_.end(), line) != warned_.end()) return;
+    Log::line(line);
+    warned_.push_back(std::move(line));
+}
+
+}  // namespace mt

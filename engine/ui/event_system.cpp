@@ -1,0 +1,200 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+
+namespace mt {
+
+namespace {
+template <class H>
+H* handlerIn(Component& c) {
+    auto* h = dynamic_cast<H*>(&c);
+    return h && c.isActiveAndEnabled() ? h : nullptr;
+}
+
+// The nearest object up from `from` with an active, enabled handler of kind H.
+template <class H>
+GameObject* handlerObject(GameObject* from) {
+    for (GameObject* o = from; o;) {
+        for (auto& c : o->components())
+            if (handlerIn<H>(*c)) return o;
+        Transform* p = o->transform().parent();
+        o = p ? &p->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+// Every active, enabled handler of kind H on the object; handlers may add components or destroy
+// things, so the list is walked by index and the object re-checked.
+template <class H, class F>
+void execute(const Ref<GameObject>& target, F&& f) {
+    for (std::size_t i = 0; GameObject* o = target.get(); ++i) {
+        if (i >= o->components().size()) break;
+        if (H* h = handlerIn<H>(*o->components()[i])) f(*h);
+    }
+}
+
+void walk(const GameObject& o, const Vec2& p, int sortingOrder, bool underCanvas, int& order,
+          std::vector<GameObject*>& hits, std::vector<std::pair<int, int>>& keys) {
+    if (!o.activeInHierarchy() || o.destroyed()) return;
+    if (const Canvas* c = o.getComponent<Canvas>()) {
+        if (!c->isActiveAndEnabled()) return;
+        if (!underCanvas || c->overrideSorting) sortingOrder = c->sortingOrder;
+        underCanvas = true;
+    }
+    int mine = order++;
+    if (underCanvas) {
+        for (auto* g : o.getComponents<Graphic>()) {
+            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            if (!screenRectOf(o).contains(p)) break;
+            hits.push_back(const_cast<GameObject*>(&o));
+            keys.emplace_back(sortingOrder, mine);
+            break;
+        }
+    }
+    for (Transform* child : o.transform().children()) walk(child->gameObject(), p, sortingOrder, underCanvas, order, hits, keys);
+}
+}  // namespace
+
+EventSystem::EventSystem(World& world) : world_(world) {
+    registerUiTypes();
+    input_ = world.service<InputService>();
+    if (!input_) input_ = &world.addService<InputService>();
+    input_->setTapResolver([this](std::string_view path) { return widgetCenter(path); });
+    pointers_.reserve(8);
+}
+
+EventSystem::~EventSystem() {
+    if (world_.service<InputService>() == input_) input_->setTapResolver({});
+}
+
+void EventSystem::collectHits(const Vec2& p, std::vector<Hit>& out) const {
+    std::vector<GameObject*> objects;
+    std::vector<std::pair<int, int>> keys;
+    int order = 0;
+    for (GameObject* root : world_.roots()) walk(*root, p, 0, false, order, objects, keys);
+    out.clear();
+    for (std::size_t i = 0; i < objects.size(); ++i) out.push_back({objects[i], keys[i].first, keys[i].second});
+    std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.order > b.order;
+    });
+}
+
+GameObject* EventSystem::raycast(const Vec2& p) const {
+    std::vector<Hit> hits;
+    collectHits(p, hits);
+    return hits.empty() ? nullptr : hits.front().object;
+}
+
+std::vector<GameObject*> EventSystem::raycastAll(const Vec2& p) const {
+    std::vector<Hit> hits;
+    collectHits(p, hits);
+    std::vector<GameObject*> out;
+    for (const Hit& h : hits) out.push_back(h.object);
+    return out;
+}
+
+std::optional<Vec2> EventSystem::widgetCenter(std::string_view path) const {
+    GameObject* o = world_.find(path);
+    if (!o) return std::nullopt;
+    for (Transform* t = &o->transform(); t; t = t->parent())
+        if (auto* c = t->gameObject().getComponent<Canvas>()) {
+            if (!c->isActiveAndEnabled()) return std::nullopt;
+            // Only the root canvas decides whether it is drawn at all; nested ones keep looking.
+            if (c->isRootCanvas()) return screenRectOf(*o).center();
+        }
+    return std::nullopt;
+}
+
+bool EventSystem::isPointerPressing(int id) const {
+    return std::any_of(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == id && s.press; });
+}
+
+void EventSystem::frameStart(World& world) {
+    input_->frameStart(world);
+    for (const PointerEvent& e : input_->pointerEvents()) handle(e);
+    handleKeys();
+}
+
+void EventSystem::handle(const PointerEvent& e) {
+    auto state = std::find_if(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == e.pointerId; });
+    PointerEventData data;
+    data.pointerId = e.pointerId;
+    data.position = e.position;
+    data.hit = raycast(e.position);
+
+    if (e.phase == TouchPhase::Began) {
+        if (state != pointers_.end()) pointers_.erase(state);
+        GameObject* hit = data.hit.get();
+        data.pressPosition = e.position;
+        Ref<GameObject> down = handlerObject<PointerDownHandler>(hit);
+        data.pointerPress = down;
+        execute<PointerDownHandler>(down, [&](PointerDownHandler& h) { h.onPointerDown(data); });
+        PointerState s;
+        s.id = e.pointerId;
+        s.press = down ? down : Ref<GameObject>(handlerObject<PointerClickHandler>(hit));
+        s.drag = handlerObject<DragHandler>(hit);
+        s.pressPosition = s.last = e.position;
+        pointers_.push_back(std::move(s));
+        return;
+    }
+    if (state == pointers_.end()) return;
+    data.pressPosition = state->pressPosition;
+    data.delta = e.position - state->last;
+    data.pointerPress = state->press;
+    state->last = e.position;
+    if (e.phase == TouchPhase::Moved) {
+        Ref<GameObject> drag = state->drag;
+        execute<DragHandler>(drag, [&](DragHandler& h) { h.onDrag(data); });
+        return;
+    }
+    // Ended or canceled: the state goes before any handler runs, handlers may press anew.
+    PointerState done = std::move(*state);
+    pointers_.erase(state);
+    execute<PointerUpHandler>(done.press, [&](PointerUpHandler& h) { h.onPointerUp(data); });
+    if (e.phase == TouchPhase::Ended && done.press && handlerObject<PointerClickHandler>(data.hit.get()) == done.press.get())
+        execute<PointerClickHandler>(done.press, [&](PointerClickHandler& h) { h.onPointerClick(data); });
+}
+
+void EventSystem::handleKeys() {
+    // Releases first, so a key released and pressed again in one frame ends up pressed.
+    for (std::size_t i = 0; i < keyPresses_.size();) {
+        KeyPress& k = keyPresses_[i];
+        EventTrigger* t = k.trigger.get();
+        if (t && !input_->keyUp(k.key)) {
+            ++i;
+            continue;
+        }
+        KeyPress done = std::move(k);
+        keyPresses_.erase(keyPresses_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (t && t->isActiveAndEnabled()) {
+            PointerEventData data;
+            data.pointerId = -1;
+            data.pointerPress = &t->gameObject();
+            t->onPointerUp(data);
+        }
+    }
+    bool anyDown = false;
+    for (int k = 1; k < kKeyCount && !anyDown; ++k) anyDown = input_->keyDown(static_cast<Key>(k));
+    if (!anyDown) return;
+    for (EventTrigger* t : world_.findObjectsOfType<EventTrigger>()) {
+        for (const std::string& name : t->keys) {
+            auto key = keyFromName(name);
+            if (!key) input_->reportUnknownKey(name);
+            if (!key || !input_->keyDown(*key) || !t->isActiveAndEnabled()) continue;
+            PointerEventData data;
+            data.pointerId = -1;
+            data.pointerPress = &t->gameObject();
+            keyPresses_.push_back({t, *key});
+            t->onPointerDown(data);
+        }
+    }
+}
+
+}  // namespace mt

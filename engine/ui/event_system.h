@@ -1,0 +1,76 @@
+// Turns the frame's touches and mouse presses into pointer events on UI components.
+//
+// Hit-testing: among the graphics that are hit targets (raycastTarget, active and enabled, on an
+// active and enabled canvas) whose screen rectangle holds the point, the topmost wins: the higher
+// canvas sort order, then the later one in hierarchy order (later siblings lie on top, children
+// on top of their parent).
+//
+// The handler of an event is the nearest active, enabled component implementing it, going up the
+// hierarchy from the hit target. A press goes to the nearest pointer-down handler (or, with none,
+// the nearest click handler) and that object takes the press; the release goes to the object that
+// took the press; a click follows when the release hits an object whose nearest click handler is
+// that same object. Drags go to the nearest drag handler of the pressed point.
+//
+// The service also gives input scripts their taps: the centre of a widget's screen rectangle.
+// Adding it adds an InputService first if the world has none, so input is always read first.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/service.h"
+#include "engine/input/input_service.h"
+#include "engine/math/math.h"
+
+namespace mt {
+
+class EventTrigger;
+class GameObject;
+
+class EventSystem : public Service {
+public:
+    explicit EventSystem(World& world);
+    ~EventSystem() override;
+
+    void frameStart(World& world) override;
+
+    // The topmost hit target under a screen point, or null; all of them, topmost first.
+    GameObject* raycast(const Vec2& screenPos) const;
+    std::vector<GameObject*> raycastAll(const Vec2& screenPos) const;
+    // The centre of the screen rectangle of the active widget at a scene path ("/Canvas/Start"):
+    // an active object on an active, enabled canvas. None otherwise.
+    std::optional<Vec2> widgetCenter(std::string_view path) const;
+    // A pointer is down and some object took its press.
+    bool isPointerPressing(int pointerId) const;
+
+private:
+    struct PointerState {
+        int id = 0;
+        Ref<GameObject> press;
+        Ref<GameObject> drag;
+        Vec2 pressPosition{0, 0};
+        Vec2 last{0, 0};
+    };
+    struct KeyPress {
+        Ref<EventTrigger> trigger;
+        Key key;
+    };
+    struct Hit {
+        GameObject* object;
+        int sortingOrder;
+        int order;
+    };
+
+    void handle(const PointerEvent& e);
+    void handleKeys();
+    void collectHits(const Vec2& screenPos, std::vector<Hit>& out) const;
+
+    World& world_;
+    InputService* input_;
+    std::vector<PointerState> pointers_;
+    std::vector<KeyPress> keyPresses_;
+};
+
+}  // namespace mt
