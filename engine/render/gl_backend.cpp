@@ -1,0 +1,719 @@
+// The OpenGL 3.3 core forward renderer: per camera a sky, the opaque meshes front to back, the
+// blended meshes back to front, then the particles; after all cameras the 2D batch. Everything is
+// drawn into our own frame buffer, which is shown on the window and kept for screenshots.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_settings.h"
+
+namespace mt {
+
+namespace {
+
+constexpr int kMaxPointLights = 8;
+
+struct GpuVertex {
+    float position[3];
+    float normal[3];
+    float color[4];
+    float uv[2];
+};
+
+struct ParticleVertex {
+    float position[3];
+    float corner[2];
+    float color[4];
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    unsigned version = ~0u;
+    GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    GLuint tex = 0;
+    unsigned version = ~0u;
+};
+
+struct OverlayTexture {
+    GLuint tex = 0;
+    TextureFormat format = TextureFormat::Rgba8;
+};
+
+// Uniform locations of one program, looked up by name once.
+struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> loc;
+    GLint operator[](const char* name) {
+        auto it = loc.find(name);
+        if (it != loc.end()) return it->second;
+        return loc[name] = glGetUniformLocation(id, name);
+    }
+};
+
+struct DrawItem {
+    MeshRenderer* renderer;
+    GpuMesh* gpu;
+    Mat4 model;
+    float distance;
+};
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+class GlBackend : public RenderBackend {
+public:
+    explicit GlBackend(std::unique_ptr<Window> w) : window_(std::move(w)) {}
+    ~GlBackend() override;
+    bool init(const WindowOptions& o, std::string* error);
+
+    bool headless() const override { return false; }
+    void drawFrame(World& w, const Batch2D& overlay) override;
+    bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+    int width() const override { return window_->drawableWidth(); }
+    int height() const override { return window_->drawableHeight(); }
+    TextureHandle createTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels) override;
+    void updateTexture(TextureHandle t, int x, int y, int width, int height, std::span<const std::uint8_t> pixels) override;
+    void destroyTexture(TextureHandle t) override;
+    void setFullscreen(bool on) override { window_->setFullscreen(on); }
+    bool fullscreen() const override { return window_->fullscreen(); }
+    Window* window() override { return window_.get(); }
+
+private:
+    void resizeTargets(int w, int h);
+    void releaseTargets();
+    void drawCamera(World& w, Camera& cam, RenderSettings& rs);
+    void drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane);
+    void drawMeshes(std::vector<DrawItem>& items, bool blended);
+    void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
+    void drawOverlay(const Batch2D& b);
+    void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
+    GpuMesh* upload(const std::shared_ptr<Mesh>& m);
+    GLuint textureFor(const Res<Texture>& t);
+    void sweepCaches();
+
+    std::unique_ptr<Window> window_;
+    gl::ShaderDialect dialect_ = gl::ShaderDialect::Desktop330;
+    Program lit_, sky_, particle_, overlay_;
+    GLuint emptyVao_ = 0;
+    GLuint particleVao_ = 0, particleVbo_ = 0;
+    GLuint overlayVao_ = 0, overlayVbo_ = 0;
+    GLuint white_ = 0;
+    int samples_ = 0;
+    int fbWidth_ = 0, fbHeight_ = 0;
+    GLuint drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled when samples_ > 1
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;            // the finished frame
+    bool haveFrame_ = false;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unordered_map<TextureHandle, OverlayTexture> overlayTextures_;
+    TextureHandle nextHandle_ = 1;
+    long long frames_ = 0;
+
+    // Per-frame scratch, kept to avoid reallocating every frame.
+    std::vector<DrawItem> opaque_, blended_;
+    std::vector<Light*> points_;
+    std::vector<ParticleVertex> particleVerts_;
+    std::vector<GpuVertex> uploadVerts_;
+    std::vector<GLuint> uploadIndices_;
+    Vec3 sunDirection_{0, 1, 0};
+    Vec3 sunColor_{0, 0, 0};
+};
+
+GlBackend::~GlBackend() {
+    releaseTargets();
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
+    for (auto& [id, t] : overlayTextures_) glDeleteTextures(1, &t.tex);
+    for (Program* p : {&lit_, &sky_, &particle_, &overlay_})
+        if (p->id) glDeleteProgram(p->id);
+    glDeleteTextures(1, &white_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteVertexArrays(1, &overlayVao_);
+    glDeleteBuffers(1, &overlayVbo_);
+}
+
+bool GlBackend::init(const WindowOptions& o, std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        if (error) *error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    struct {
+        Program* p;
+        const gl::ShaderSource* s;
+    } programs[] = {{&lit_, &gl::kLitShader}, {&sky_, &gl::kSkyShader}, {&particle_, &gl::kParticleShader},
+                    {&overlay_, &gl::kOverlayShader}};
+    for (auto& e : programs) {
+        e.p->id = gl::buildProgram(*e.s, dialect_, error);
+        if (!e.p->id) return false;
+    }
+    glGenVertexArrays(1, &emptyVao_);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, corner));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)offsetof(ParticleVertex, color));
+
+    glGenVertexArrays(1, &overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, uv));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, color));
+    glBindVertexArray(0);
+
+    const std::uint8_t whitePixel[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = o.msaaSamples > 1 ? std::min(o.msaaSamples, static_cast<int>(maxSamples)) : 0;
+    resizeTargets(std::max(1, width()), std::max(1, height()));
+    if (!drawFbo_) {
+        if (error) *error = "cannot make the frame buffer";
+        return false;
+    }
+    return true;
+}
+
+void GlBackend::releaseTargets() {
+    if (drawFbo_ != resolveFbo_) glDeleteFramebuffers(1, &drawFbo_);
+    glDeleteFramebuffers(1, &resolveFbo_);
+    glDeleteRenderbuffers(1, &drawColor_);
+    glDeleteRenderbuffers(1, &drawDepth_);
+    glDeleteRenderbuffers(1, &resolveColor_);
+    drawFbo_ = resolveFbo_ = drawColor_ = drawDepth_ = resolveColor_ = 0;
+    haveFrame_ = false;
+}
+
+void GlBackend::resizeTargets(int w, int h) {
+    releaseTargets();
+    fbWidth_ = w;
+    fbHeight_ = h;
+    auto makeFbo = [&](int samples, GLuint& fbo, GLuint& color, GLuint* depth) {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        if (depth) {
+            glGenRenderbuffers(1, depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *depth);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    bool ok;
+    if (samples_ > 1) {
+        ok = makeFbo(samples_, drawFbo_, drawColor_, &drawDepth_) && makeFbo(0, resolveFbo_, resolveColor_, nullptr);
+    } else {
+        ok = makeFbo(0, resolveFbo_, resolveColor_, &drawDepth_);
+        drawFbo_ = resolveFbo_;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) releaseTargets();
+}
+
+GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || !mesh->drawable()) return nullptr;
+    GpuMesh& g = meshes_[mesh->id()];
+    if (g.version == mesh->version()) return &g;
+    if (!g.vao) {
+        g.source = mesh;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, color));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, uv));
+    } else {
+        glBindVertexArray(g.vao);
+    }
+    const auto& v = mesh->vertices();
+    const bool normals = mesh->normals().size() == v.size();
+    const bool colors = mesh->colors().size() == v.size();
+    const bool uvs = mesh->uvs().size() == v.size();
+    uploadVerts_.resize(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        GpuVertex& o = uploadVerts_[i];
+        const Vec3 n = normals ? mesh->normals()[i] : Vec3(0, 1, 0);
+        const Color c = colors ? mesh->colors()[i] : Color::white();
+        const Vec2 t = uvs ? mesh->uvs()[i] : Vec2(0);
+        o = {{v[i].x, v[i].y, v[i].z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {t.x, t.y}};
+    }
+    const auto& tris = mesh->triangles();
+    uploadIndices_.assign(tris.begin(), tris.end());
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, uploadVerts_.size() * sizeof(GpuVertex), uploadVerts_.data(),
+                 g.version == ~0u ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, uploadIndices_.size() * sizeof(GLuint), uploadIndices_.data(),
+                 g.version == ~0u ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(uploadIndices_.size());
+    g.version = mesh->version();
+    return &g;
+}
+
+GLuint GlBackend::textureFor(const Res<Texture>& res) {
+    const Texture* t = res.get();
+    if (!t || t->width() == 0 || t->height() == 0) return white_;
+    GpuTexture& g = textures_[t->id()];
+    if (g.version == t->version()) return g.tex;
+    if (!g.tex) {
+        g.source = res.ptr;
+        glGenTextures(1, &g.tex);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    // Our pictures keep the top row first; GL's first row is the bottom one, so v runs downwards.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    g.version = t->version();
+    return g.tex;
+}
+
+void GlBackend::sweepCaches() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.tex);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlBackend::setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs) {
+    glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(camPos));
+    glUniform1i(p["u_fogMode"], rs.fog ? static_cast<int>(rs.fogMode) : 0);
+    glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(rgb(rs.fogColor)));
+    glUniform3f(p["u_fogParams"], rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
+}
+
+void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
+    stats_ = {};
+    const int ww = std::max(1, width()), wh = std::max(1, height());
+    if (ww != fbWidth_ || wh != fbHeight_ || !drawFbo_) resizeTargets(ww, wh);
+    if (!drawFbo_) return;
+    if (++frames_ % 120 == 0) sweepCaches();
+
+    RenderSettings& rs = RenderSettings::of(w);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<Camera*> cams = w.findObjectsOfType<Camera>();
+    std::erase_if(cams, [](Camera* c) { return !c->enabled(); });
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams) drawCamera(w, *c, rs);
+    stats_.cameras = static_cast<int>(cams.size());
+
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    drawOverlay(overlay);
+
+    if (drawFbo_ != resolveFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    haveFrame_ = true;
+    window_->swap();
+}
+
+void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
+    const Vec4 r = cam.rect;
+    const int vx = static_cast<int>(std::floor(clamp01(r.x) * fbWidth_));
+    const int vy = static_cast<int>(std::floor(clamp01(r.y) * fbHeight_));
+    const int vw = std::min(fbWidth_ - vx, static_cast<int>(std::ceil(clamp01(r.z) * fbWidth_)));
+    const int vh = std::min(fbHeight_ - vy, static_cast<int>(std::ceil(clamp01(r.w) * fbHeight_)));
+    if (vw <= 0 || vh <= 0) return;
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+
+    const float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+    const Mat4 view = cam.viewMatrix();
+    const Mat4 proj = cam.projectionMatrix(aspect);
+    const Mat4 viewProj = proj * view;
+    const Vec3 camPos = cam.transform().position();
+
+    Light* sun = rs.activeSun(w);
+    sunColor_ = sun ? rgb(sun->color) * sun->intensity : Vec3(0);
+    sunDirection_ = sun ? -sun->transform().forward() : Vec3(0, 1, 0);
+
+    glDepthMask(GL_TRUE);
+    const bool drawSkybox = cam.clearFlags == CameraClear::Skybox && rs.skybox;
+    switch (cam.clearFlags) {
+        case CameraClear::Skybox:
+        case CameraClear::SolidColor: {
+            const Color bg = cam.backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClear::Nothing: break;
+    }
+    if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
+
+    // Gather what this camera sees: its layers, inside the view volume.
+    opaque_.clear();
+    blended_.clear();
+    const glm::mat4 vpT = glm::transpose(viewProj);
+    const Vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
+                            vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
+    for (MeshRenderer* mr : w.findObjectsOfType<MeshRenderer>()) {
+        if (!mr->enabled() || !cam.cullingMask.contains(mr->gameObject().layer())) continue;
+        const std::shared_ptr<Mesh>& mesh = mr->mesh();
+        GpuMesh* g = upload(mesh);
+        if (!g) continue;
+        const Mat4 model = mr->transform().localToWorld();
+        const Bounds b = mesh->bounds();
+        const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
+        const Vec3 s = mr->transform().lossyScale();
+        const float radius = glm::length(b.size() * 0.5f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        bool inside = true;
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius * glm::length(Vec3(p))) {
+                inside = false;
+                break;
+            }
+        if (!inside) continue;
+        DrawItem item{mr, g, model, glm::length(centre - camPos)};
+        (mr->activeMaterial().blends() ? blended_ : opaque_).push_back(item);
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+
+    // The point lights nearest to reaching the camera's surroundings.
+    points_.clear();
+    for (Light* l : w.findObjectsOfType<Light>())
+        if (l->enabled() && l->type == LightType::Point && l->intensity > 0 && l->range > 0) points_.push_back(l);
+    auto reach = [&](const Light* l) { return glm::length(l->transform().position() - camPos) - l->range; };
+    if (static_cast<int>(points_.size()) > kMaxPointLights) {
+        std::partial_sort(points_.begin(), points_.begin() + kMaxPointLights, points_.end(),
+                          [&](const Light* a, const Light* b) { return reach(a) < reach(b); });
+        points_.resize(kMaxPointLights);
+    }
+
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    setSceneUniforms(lit_, camPos, rs);
+    glUniform3fv(lit_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
+    glUniform3fv(lit_["u_sunColor"], 1, glm::value_ptr(sunColor_));
+    const float ai = rs.ambientIntensity;
+    glUniform3fv(lit_["u_ambientSky"], 1, glm::value_ptr(rgb(rs.ambientSkyColor) * ai));
+    glUniform3fv(lit_["u_ambientEquator"], 1, glm::value_ptr(rgb(rs.ambientEquatorColor) * ai));
+    glUniform3fv(lit_["u_ambientGround"], 1, glm::value_ptr(rgb(rs.ambientGroundColor) * ai));
+    Vec3 pos[kMaxPointLights], col[kMaxPointLights];
+    float range[kMaxPointLights];
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        pos[i] = points_[i]->transform().position();
+        col[i] = rgb(points_[i]->color) * points_[i]->intensity;
+        range[i] = points_[i]->range;
+    }
+    const int n = static_cast<int>(points_.size());
+    glUniform1i(lit_["u_pointCount"], n);
+    if (n > 0) {
+        glUniform3fv(lit_["u_pointPosition[0]"], n, glm::value_ptr(pos[0]));
+        glUniform3fv(lit_["u_pointColor[0]"], n, glm::value_ptr(col[0]));
+        glUniform1fv(lit_["u_pointRange[0]"], n, range);
+    }
+    glUniform1i(lit_["u_texture"], 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    drawMeshes(opaque_, false);
+    drawMeshes(blended_, true);
+    drawParticles(w, cam, viewProj);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane) {
+    const Material& m = *rs.skybox;
+    glUseProgram(sky_.id);
+    const Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_["u_tint"], 1, glm::value_ptr(rgb(m.hasColor("_Tint") ? m.getColor("_Tint") : Color(0.5f, 0.5f, 0.5f))));
+    glUniform3fv(sky_["u_skyColor"], 1, glm::value_ptr(rgb(m.getColor("_SkyColor"))));
+    glUniform3fv(sky_["u_horizonColor"], 1, glm::value_ptr(rgb(m.getColor("_HorizonColor"))));
+    glUniform3fv(sky_["u_groundColor"], 1, glm::value_ptr(rgb(m.getColor("_GroundColor"))));
+    glUniform3fv(sky_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
+    glUniform3fv(sky_["u_sunColor"], 1, glm::value_ptr(sun ? sunColor_ : Vec3(0)));
+    // How much fog the farthest visible ground shows, so the horizon melts into the fog.
+    float fogAmount = 0;
+    if (rs.fog) {
+        const float d = farPlane;
+        switch (rs.fogMode) {
+            case FogMode::Linear:
+                fogAmount = 1 - clamp01((rs.fogEndDistance - d) / std::max(rs.fogEndDistance - rs.fogStartDistance, 1e-4f));
+                break;
+            case FogMode::Exponential: fogAmount = 1 - std::exp(-rs.fogDensity * d); break;
+            case FogMode::ExponentialSquared: fogAmount = 1 - std::exp(-(rs.fogDensity * d) * (rs.fogDensity * d)); break;
+        }
+    }
+    glUniform4f(sky_["u_horizonFog"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, fogAmount);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::drawMeshes(std::vector<DrawItem>& items, bool blended) {
+    if (items.empty()) return;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    for (DrawItem& it : items) {
+        const Material& m = it.renderer->activeMaterial();
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(it.model));
+        // A mirrored object turns its triangles over.
+        glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(lit_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(lit_["u_normalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
+        glBindVertexArray(it.gpu->vao);
+        glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += it.gpu->indexCount / 3;
+    }
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj) {
+    particleVerts_.clear();
+    const Quat rot = cam.transform().rotation();
+    const Vec3 right = rot * Vec3(1, 0, 0), up = rot * Vec3(0, 1, 0);
+    for (ParticleSystem* ps : w.findObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled() || !cam.cullingMask.contains(ps->gameObject().layer())) continue;
+        for (const auto& p : ps->particles()) {
+            const Vec3 c = ps->worldPosition(p);
+            const float h = ps->currentSize(p) * 0.5f;
+            const Color col = ps->currentColor(p);
+            const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+            ParticleVertex q[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 v = c + (right * corners[k].x + up * corners[k].y) * h;
+                q[k] = {{v.x, v.y, v.z}, {corners[k].x, corners[k].y}, {col.r, col.g, col.b, col.a}};
+            }
+            for (int k : {0, 1, 2, 0, 2, 3}) particleVerts_.push_back(q[k]);
+        }
+    }
+    if (particleVerts_.empty()) return;
+    stats_.particles += static_cast<int>(particleVerts_.size() / 6);
+    glUseProgram(particle_.id);
+    glUniformMatrix4fv(particle_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    RenderSettings& rs = RenderSettings::of(w);
+    setSceneUniforms(particle_, cam.transform().position(), rs);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, particleVerts_.size() * sizeof(ParticleVertex), particleVerts_.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size()));
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlBackend::drawOverlay(const Batch2D& b) {
+    if (b.commands().empty()) return;
+    glUseProgram(overlay_.id);
+    glUniform2f(overlay_["u_screen"], static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
+    glUniform1i(overlay_["u_texture"], 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, b.vertices().size() * sizeof(Vertex2D), b.vertices().data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const auto& c : b.commands()) {
+        if (c.count == 0) continue;
+        if (c.scissor) {
+            // Batch pixels count from the top; GL's from the bottom.
+            const Rect2D& s = *c.scissor;
+            const int x = static_cast<int>(std::floor(s.x)), y = static_cast<int>(std::floor(s.y));
+            const int w = std::max(0, static_cast<int>(std::ceil(s.x + s.width)) - x);
+            const int h = std::max(0, static_cast<int>(std::ceil(s.y + s.height)) - y);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, fbHeight_ - (y + h), w, h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        auto it = overlayTextures_.find(c.texture);
+        glBindTexture(GL_TEXTURE_2D, it == overlayTextures_.end() ? white_ : it->second.tex);
+        glDrawArrays(GL_TRIANGLES, c.first, c.count);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+}
+
+bool GlBackend::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!haveFrame_) return false;
+    width = fbWidth_;
+    height = fbHeight_;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL's first row is the bottom one.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = rgba.data() + y * row;
+        std::uint8_t* b = rgba.data() + (height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return true;
+}
+
+TextureHandle GlBackend::createTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels) {
+    OverlayTexture t;
+    t.format = format;
+    glGenTextures(1, &t.tex);
+    glBindTexture(GL_TEXTURE_2D, t.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::size_t need = static_cast<std::size_t>(width) * height * (format == TextureFormat::Rgba8 ? 4 : 1);
+    const void* data = pixels.size() >= need ? pixels.data() : nullptr;
+    if (format == TextureFormat::Rgba8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+        // Coverage reads as white with that alpha, so the shader needs no second path.
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const TextureHandle h = nextHandle_++;
+    overlayTextures_[h] = t;
+    return h;
+}
+
+void GlBackend::updateTexture(TextureHandle h, int x, int y, int width, int height, std::span<const std::uint8_t> pixels) {
+    auto it = overlayTextures_.find(h);
+    if (it == overlayTextures_.end()) return;
+    const bool rgbaFormat = it->second.format == TextureFormat::Rgba8;
+    if (pixels.size() < static_cast<std::size_t>(width) * height * (rgbaFormat ? 4 : 1)) return;
+    glBindTexture(GL_TEXTURE_2D, it->second.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, rgbaFormat ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+void GlBackend::destroyTexture(TextureHandle h) {
+    auto it = overlayTextures_.find(h);
+    if (it == overlayTextures_.end()) return;
+    glDeleteTextures(1, &it->second.tex);
+    overlayTextures_.erase(it);
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeGlBackend(const WindowOptions& options, std::string* error) {
+    std::unique_ptr<Window> w = Window::open(options, error);
+    if (!w) return nullptr;
+    auto b = std::make_unique<GlBackend>(std::move(w));
+    if (!b->init(options, error)) return nullptr;
+    return b;
+}
+
+}  // namespace mt

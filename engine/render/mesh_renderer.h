@@ -1,0 +1,37 @@
+// Draws a mesh with a material: a built-in shape described by `shape`, or a mesh set from code
+// (a dynamic mesh rebuilt from arrays, such as the skid marks).
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shape.h"
+
+namespace mt {
+
+class MeshRenderer : public Component {
+public:
+    Shape shape;
+    Material material;
+    // When set, drawn instead of `material`; lets several renderers share one material.
+    std::shared_ptr<Material> sharedMaterial;
+
+    // The mesh set from code, or else the shape's mesh (rebuilt whenever the shape changes);
+    // null when there is neither.
+    const std::shared_ptr<Mesh>& mesh();
+    // A mesh from code replaces the shape; null returns to the shape.
+    void setMesh(std::shared_ptr<Mesh> m);
+    bool hasOwnMesh() const { return own_ != nullptr; }
+
+    const Material& activeMaterial() const { return sharedMaterial ? *sharedMaterial : material; }
+    Material& activeMaterial() { return sharedMaterial ? *sharedMaterial : material; }
+
+private:
+    std::shared_ptr<Mesh> own_;
+    std::shared_ptr<Mesh> built_;
+    Shape builtFrom_;
+};
+
+}  // namespace mt
