@@ -22,6 +22,7 @@ void Component::setEnabled(bool on) {
     enabled_ = on;
     World& w = world();
     if (!awoken_ || pendingDestroy_ || !object_->activeInHierarchy()) return;
+    CurrentWorld cw(w);
     if (on && !live_)
         w.componentEnable(*this);
     else if (!on && live_)
@@ -32,8 +33,10 @@ void Component::invoke(std::string_view operation, float delay) { invokeRepeatin
 
 void Component::invokeRepeating(std::string_view operation, float delay, float interval) {
     const OpDesc* op = type_ ? type_->op(operation) : nullptr;
-    if (!op) {
-        Log::line("Trying to Invoke method: " + typeName() + "." + std::string(operation) + " couldn't be called.");
+    // A delayed call has no value to pass: operations that take one cannot be scheduled.
+    if (!op || op->arg != ArgKind::None) {
+        world().log().write("Trying to Invoke method: " + typeName() + "." + std::string(operation) +
+                            " couldn't be called.");
         return;
     }
     world().scheduleCall(*this, *op, delay, interval);
@@ -48,10 +51,11 @@ bool Component::call(std::string_view operation, const Value& v) {
     if (!op) return false;
     Value arg;
     if (!convertValue(v, op->arg, arg)) {
-        Log::line("Operation " + typeName() + "." + op->name + " takes " + argKindName(op->arg) + ", not " +
-                  argKindName(argKindOf(v)));
+        world().log().write("Operation " + typeName() + "." + op->name + " takes " + argKindName(op->arg) +
+                            ", not " + argKindName(argKindOf(v)));
         return false;
     }
+    CurrentWorld cw(world());
     op->call(*this, arg);
     return true;
 }

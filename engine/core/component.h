@@ -81,6 +81,7 @@ private:
     const TypeInfo* type_ = nullptr;
     unsigned calls_ = kUpdateCall | kLateCall | kFixedCall;
     int listIndex_[3] = {-1, -1, -1};
+    int bucket_ = -1;  // the world's call lists group components by their type
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

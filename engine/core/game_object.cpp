@@ -22,6 +22,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
+    CurrentWorld cw(*world_);
     activeSelf_ = on;
     Transform* p = transform_->parent();
     refreshActive(p ? p->gameObject().activeInHierarchy() : true);
@@ -31,10 +32,15 @@ void GameObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (!world_->creating() && !pendingDestroy_) {
+    if (!pendingDestroy_) {
         if (now) {
-            world_->runCreation(*this);
+            // Inside a batch the creation waits for the batch's end, with the others.
+            if (world_->creating())
+                world_->queueCreation(*this);
+            else
+                world_->runCreation(*this);
         } else {
+            // Live components go quiet at once, batch or not.
             for (std::size_t i = 0; i < components_.size(); ++i) {
                 Component& c = *components_[i];
                 world_->stopRoutines(c);
@@ -57,14 +63,14 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::type_index type
     raw->object_ = this;
     if (!raw->type_) raw->type_ = Registry::global().find(type);
     components_.push_back(std::move(c));
-    world_->created(*this);
+    world_->attached(*this, *raw);
     return raw;
 }
 
 Component* GameObject::addComponent(std::string_view typeName) {
     const TypeInfo* info = Registry::global().find(typeName);
     if (!info || !info->factory) {
-        Log::line("Unknown component type " + std::string(typeName));
+        world_->log().write("Unknown component type " + std::string(typeName));
         return nullptr;
     }
     auto c = info->factory();
@@ -79,6 +85,7 @@ Component* GameObject::getComponent(std::string_view typeName) const {
 }
 
 int GameObject::sendMessage(std::string_view operation, const Value& v) {
+    CurrentWorld cw(*world_);
     int ran = 0;
     bool known = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -87,7 +94,7 @@ int GameObject::sendMessage(std::string_view operation, const Value& v) {
         known = true;
         if (c->call(operation, v)) ++ran;
     }
-    if (!known) Log::line("SendMessage " + std::string(operation) + " has no receiver!");
+    if (!known) world_->log().write("SendMessage " + std::string(operation) + " has no receiver!");
     return ran;
 }
 

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace mt {
 
@@ -29,6 +30,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
                            ps.z != 0 ? scale.z / ps.z : scale.z);
     }
     touch();
+    CurrentWorld cw(gameObject().world());
     gameObject().refreshActive(p ? p->gameObject().activeInHierarchy() : true);
 }
 

@@ -33,8 +33,7 @@ void World::setCurrent(World* w) { gCurrent = w; }
 
 World::World() {
     registerCoreTypes();
-    for (auto& l : lists_) l.reserve(256);
-    for (auto* v : {&waitFrame_, &waitGame_, &waitReal_, &waitEnd_, &scratch_}) v->reserve(64);
+    for (auto* v : {&waitFrame_, &waitGame_, &waitReal_, &waitEnd_}) v->reserve(64);
     calls_.reserve(64);
     newCalls_.reserve(16);
     startQueue_.reserve(64);
@@ -68,21 +67,31 @@ GameObject* World::createObject(std::string name, Transform* parent) {
     return raw;
 }
 
-void World::created(GameObject& o) {
+void World::attached(GameObject& o, Component& c) {
     if (creating()) {
-        if (!o.created_) {
-            o.created_ = true;
-            creationQueue_.push_back(&o);
-        }
+        queueCreation(o);
         return;
     }
-    if (o.activeInHierarchy_ && !o.pendingDestroy_) runCreation(o);
+    // Only the new component: the object's others are created already, or are being created
+    // right now by the call that attached this one.
+    if (o.activeInHierarchy_ && !o.pendingDestroy_) {
+        CurrentWorld cw(*this);
+        createComponent(c);
+    }
+}
+
+void World::queueCreation(GameObject& o) {
+    if (!o.created_) {
+        o.created_ = true;
+        creationQueue_.push_back(&o);
+    }
 }
 
 void World::beginCreation() { ++creationDepth_; }
 
 void World::endCreation() {
     if (--creationDepth_ > 0) return;
+    CurrentWorld cw(*this);
     // The queue may grow while it runs: creation calls can create objects of their own.
     std::vector<Ref<GameObject>> queue;
     queue.reserve(creationQueue_.size());
@@ -97,12 +106,15 @@ void World::endCreation() {
 
 void World::runCreation(GameObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (c.pendingDestroy_) continue;
-        if (!c.awoken_) componentAwake(c);
-        if (c.enabled_ && !c.live_ && o.activeInHierarchy_ && !c.pendingDestroy_) componentEnable(c);
+        createComponent(*o.components_[i]);
         if (!o.activeInHierarchy_) break;  // deactivated by its own creation
     }
+}
+
+void World::createComponent(Component& c) {
+    if (c.pendingDestroy_) return;
+    if (!c.awoken_) componentAwake(c);
+    if (c.enabled_ && !c.live_ && c.object_->activeInHierarchy_ && !c.pendingDestroy_) componentEnable(c);
 }
 
 void World::componentAwake(Component& c) {
@@ -145,12 +157,27 @@ void World::runStarts() {
     startQueue_.clear();
 }
 
+int World::bucketFor(Component& c) {
+    if (c.bucket_ >= 0) return c.bucket_;
+    auto [it, added] = bucketOf_.try_emplace(std::type_index(typeid(c)), static_cast<int>(lists_[0].size()));
+    if (added)
+        for (auto& l : lists_) {
+            l.push_back(std::make_unique<Bucket>());
+            l.back()->reserve(64);
+        }
+    c.bucket_ = it->second;
+    return c.bucket_;
+}
+
 void World::addToLists(Component& c) {
     static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    if (!(c.calls_ & (bits[0] | bits[1] | bits[2]))) return;
+    int b = bucketFor(c);
     for (int l = 0; l < 3; ++l) {
         if ((c.calls_ & bits[l]) && c.listIndex_[l] < 0) {
-            c.listIndex_[l] = static_cast<int>(lists_[l].size());
-            lists_[l].push_back(&c);
+            Bucket& v = *lists_[l][b];
+            c.listIndex_[l] = static_cast<int>(v.size());
+            v.push_back(&c);
         }
     }
 }
@@ -158,7 +185,7 @@ void World::addToLists(Component& c) {
 void World::removeFromLists(Component& c) {
     for (int l = 0; l < 3; ++l) {
         if (int i = c.listIndex_[l]; i >= 0) {
-            lists_[l][i] = nullptr;
+            (*lists_[l][c.bucket_])[i] = nullptr;
             c.listIndex_[l] = -1;
             listsDirty_ = true;
         }
@@ -168,35 +195,49 @@ void World::removeFromLists(Component& c) {
 void World::compactLists() {
     if (!listsDirty_) return;
     for (int l = 0; l < 3; ++l) {
-        auto& v = lists_[l];
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i]) continue;
-            v[i]->listIndex_[l] = static_cast<int>(j);
-            v[j++] = v[i];
+        for (auto& bucket : lists_[l]) {
+            Bucket& v = *bucket;
+            std::size_t j = 0;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (!v[i]) continue;
+                v[i]->listIndex_[l] = static_cast<int>(j);
+                v[j++] = v[i];
+            }
+            v.resize(j);
         }
-        v.resize(j);
     }
     listsDirty_ = false;
 }
 
-void World::runList(List l) {
-    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
-    auto& v = lists_[l];
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        Component* c = v[i];
-        if (!c) continue;
-        switch (l) {
-            case kUpdate: c->update(); break;
-            case kLate: c->lateUpdate(); break;
-            case kFixed: c->fixedUpdate(); break;
-        }
-        // The base implementation clears the bit: a type that does not override the call leaves
-        // the list after its first one.
-        if (!(c->calls_ & bits[l]) && c->listIndex_[l] >= 0) {
-            v[c->listIndex_[l]] = nullptr;
-            c->listIndex_[l] = -1;
-            listsDirty_ = true;
+std::size_t World::updateListSize() const {
+    std::size_t n = 0;
+    for (auto& b : lists_[kUpdate])
+        for (Component* c : *b) n += c != nullptr;
+    return n;
+}
+
+template <World::List L>
+void World::runList() {
+    static constexpr unsigned bit = L == kUpdate ? Component::kUpdateCall
+                                    : L == kLate ? Component::kLateCall
+                                                 : Component::kFixedCall;
+    // By index throughout: calls may enable components (growing a bucket) or bring a new type.
+    auto& buckets = lists_[L];
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        Bucket& v = *buckets[b];
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Component* c = v[i];
+            if (!c) continue;
+            if constexpr (L == kUpdate) c->update();
+            else if constexpr (L == kLate) c->lateUpdate();
+            else c->fixedUpdate();
+            // The base implementation clears the bit: a type that does not override the call
+            // leaves the list after its first one.
+            if (!(c->calls_ & bit) && c->listIndex_[L] >= 0) {
+                v[c->listIndex_[L]] = nullptr;
+                c->listIndex_[L] = -1;
+                listsDirty_ = true;
+            }
         }
     }
 }
@@ -213,7 +254,7 @@ void World::destroy(GameObject* o) {
 void World::destroy(Component* c) {
     if (!c || c->pendingDestroy_) return;
     if (c->isTransform_) {
-        Log::line("Destroying the transform of " + c->gameObject().name() + " is not allowed; destroy the object");
+        log_.write("Destroying the transform of " + c->gameObject().name() + " is not allowed; destroy the object");
         return;
     }
     c->pendingDestroy_ = true;
@@ -221,7 +262,9 @@ void World::destroy(Component* c) {
 }
 
 void World::destroyImmediate(GameObject* o) {
-    if (o) destroyNow(o);
+    if (!o) return;
+    CurrentWorld cw(*this);
+    destroyNow(o);
 }
 
 void World::flushDestroyed() {
@@ -382,7 +425,7 @@ RoutineId World::startRoutine(Component& owner, Routine r) {
     Routine::Handle h = r.release();
     if (!h) return 0;
     if (!owner.gameObject().activeInHierarchy() || owner.pendingDestroy_) {
-        Log::line("Coroutine couldn't be started because the the game object '" + owner.gameObject().name() +
+        log_.write("Coroutine couldn't be started because the game object '" + owner.gameObject().name() +
                   "' is inactive!");
         h.destroy();
         return 0;
@@ -400,6 +443,8 @@ RoutineId World::startRoutine(Component& owner, Routine r) {
 }
 
 void World::resume(RoutineState* s) {
+    // The wait a step ends on reads this world's clock, also when a routine starts outside a frame.
+    CurrentWorld cw(*this);
     RoutineState* prev = resuming_;
     resuming_ = s;
     s->h.promise().wait = WaitKind::None;
@@ -447,27 +492,29 @@ std::size_t World::runningRoutines() const {
 }
 
 void World::resumeWaiting(std::vector<RoutineState*>& list, WaitKind kind) {
-    scratch_.clear();
-    scratch_.swap(list);
-    // `list` is now empty: routines resumed below file themselves into it afresh.
-    std::vector<RoutineState*> batch;
-    batch.swap(scratch_);
-    for (RoutineState* s : batch) {
+    // In place, so that every list keeps its own capacity: a steady frame allocates nothing.
+    // Routines that wait again file themselves at the end and are left for the next pass.
+    const std::size_t n = list.size();
+    bool taken = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineState* s = list[i];
         if (s->stopped) {
+            list[i] = nullptr;
+            taken = true;
             killRoutine(s);
             continue;
         }
         const auto& p = s->h.promise();
-        bool due = p.frame < time_.frameCount;
+        // The end of the frame comes in the very frame the routine asked for it.
+        bool due = kind == WaitKind::EndOfFrame || p.frame < time_.frameCount;
         if (kind == WaitKind::GameSeconds) due = due && p.until <= time_.time;
         if (kind == WaitKind::RealSeconds) due = due && p.until <= time_.realTime;
-        if (due)
-            resume(s);
-        else
-            list.push_back(s);
+        if (!due) continue;
+        list[i] = nullptr;
+        taken = true;
+        resume(s);
     }
-    batch.clear();
-    scratch_.swap(batch);  // keep the capacity for the next frame
+    if (taken) std::erase(list, nullptr);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -493,7 +540,7 @@ void World::frame(float dt) {
         accumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        runList(kFixed);
+        runList<kFixed>();
         for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->fixedStep(*this, t.fixedDeltaTime);
         t.inFixedStep = false;
         ++steps;
@@ -501,13 +548,13 @@ void World::frame(float dt) {
     if (accumulator_ >= t.fixedDeltaTime) accumulator_ = std::fmod(accumulator_, (double)t.fixedDeltaTime);
     runStarts();
 
-    runList(kUpdate);
+    runList<kUpdate>();
     runCalls();
     resumeWaiting(waitFrame_, WaitKind::NextFrame);
     resumeWaiting(waitGame_, WaitKind::GameSeconds);
     resumeWaiting(waitReal_, WaitKind::RealSeconds);
 
-    runList(kLate);
+    runList<kLate>();
 
     for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->render(*this);
 

@@ -8,6 +8,9 @@
 //   5. late per-frame updates
 //   6. services' rendering
 //   7. end-of-frame routines, deferred destruction, services' end of frame (storage, scene loads)
+//
+// Within one kind of call, components are called type by type (types in the order they first came
+// alive), and the components of one type in the order they were enabled.
 #pragma once
 
 #include <memory>
@@ -118,7 +121,7 @@ public:
     std::size_t runningRoutines() const;
 
     // Number of components reached by the per-frame, late and fixed lists (for diagnostics).
-    std::size_t updateListSize() const { return lists_[0].size(); }
+    std::size_t updateListSize() const;
 
 private:
     friend class GameObject;
@@ -137,8 +140,10 @@ private:
     };
     struct RoutineState;
 
-    void created(GameObject& o);
+    void attached(GameObject& o, Component& c);
+    void queueCreation(GameObject& o);
     void runCreation(GameObject& o);
+    void createComponent(Component& c);
     void componentAwake(Component& c);
     void componentEnable(Component& c);
     void componentDisable(Component& c);
@@ -147,7 +152,9 @@ private:
     void addToLists(Component& c);
     void removeFromLists(Component& c);
     void compactLists();
-    void runList(List l);
+    template <List L>
+    void runList();
+    int bucketFor(Component& c);
     void runCalls();
     void resumeWaiting(std::vector<RoutineState*>& list, WaitKind kind);
     void resume(RoutineState* s);
@@ -161,7 +168,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> serviceByType_;
-    std::vector<Component*> lists_[3];
+    // Per call kind, one bucket per component type, in the order the types first came alive.
+    // Calling all components of one type in a row keeps the indirect calls predictable, which is
+    // most of the cost of a call.
+    using Bucket = std::vector<Component*>;
+    std::vector<std::unique_ptr<Bucket>> lists_[3];
+    std::unordered_map<std::type_index, int> bucketOf_;
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> creationQueue_;
@@ -172,7 +184,7 @@ private:
     std::vector<DelayedCall> newCalls_;
     bool runningCalls_ = false;
     std::vector<std::unique_ptr<RoutineState>> routines_;
-    std::vector<RoutineState*> waitFrame_, waitGame_, waitReal_, waitEnd_, scratch_;
+    std::vector<RoutineState*> waitFrame_, waitGame_, waitReal_, waitEnd_;
     RoutineState* resuming_ = nullptr;
     RoutineId lastRoutine_ = 0;
     double accumulator_ = 0;

@@ -76,23 +76,19 @@ static float wrap360(float deg) {
 }
 
 Vec3 eulerAngles(const Quat& qIn) {
-    // Rotation matrix of Ry·Rx·Rz: m12 = −sin x, m02 = sin y cos x, m22 = cos y cos x,
-    // m10 = cos x sin z, m11 = cos x cos z.
+    // Rotation matrix of Ry·Rx·Rz: m12 = −sin x, m10 = cos x sin z, m11 = cos x cos z.
     Quat q = glm::normalize(qIn);
     glm::mat3 m = glm::mat3_cast(q);  // column-major: m[col][row]
     auto at = [&](int row, int col) { return m[col][row]; };
+    // Pitch by atan2 rather than asin: asin loses its precision close to straight up or down.
     float sx = -at(1, 2);
-    float x, y, z;
-    if (std::fabs(sx) < 0.99999f) {
-        x = std::asin(clamp(sx, -1.0f, 1.0f));
-        y = std::atan2(at(0, 2), at(2, 2));
-        z = std::atan2(at(1, 0), at(1, 1));
-    } else {
-        // Looking straight up or down: roll and yaw share one axis; keep it all in yaw.
-        x = sx > 0 ? kPi / 2 : -kPi / 2;
-        y = std::atan2(-at(2, 0), at(0, 0));
-        z = 0.0f;
-    }
+    float cx = std::sqrt(at(1, 0) * at(1, 0) + at(1, 1) * at(1, 1));
+    float x = std::atan2(sx, cx);
+    // Straight up or down, roll and yaw turn about one axis: it all goes into yaw.
+    float z = cx > 1e-6f ? std::atan2(at(1, 0), at(1, 1)) : 0.0f;
+    // Yaw from the entries that stay large near the pole, given the roll actually read.
+    float sz = std::sin(z), cz = std::cos(z);
+    float y = std::atan2(at(2, 1) * sz - at(2, 0) * cz, at(0, 0) * cz - at(0, 1) * sz);
     return {wrap360(x * kRad2Deg), wrap360(y * kRad2Deg), wrap360(z * kRad2Deg)};
 }
 
@@ -123,8 +119,10 @@ Quat nlerp(const Quat& a, const Quat& b, float t) {
 Quat slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
 
 float angleBetween(const Quat& a, const Quat& b) {
-    float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
-    return 2.0f * std::acos(std::min(d, 1.0f)) * kRad2Deg;
+    // atan2 of the rotation between them: acos of a dot product near 1 loses a few hundredths of a degree.
+    Quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+    float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    return 2.0f * std::atan2(s, std::fabs(r.w)) * kRad2Deg;
 }
 
 float angleBetween(const Vec3& a, const Vec3& b) {
