@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -330,4 +331,44 @@ TEST(PrefsFacade, FollowsTheCurrentWorldAsWorldsComeAndGo) {
     World::setCurrent(&plain);
     EXPECT_EQ(Prefs::getInt("ControlMode", -1), -1);
     World::setCurrent(nullptr);
+}
+
+TEST_F(PrefsStoreTest, RefusedCommitIsLoggedOnceAndRetried) {
+    Game g(file);
+    g.prefs->setInt("level1", 1);
+    g.frame();
+    // Another program holding the file's lock refuses our transactions.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    g.prefs->setInt("level2", 1);
+    g.frame();
+    g.frame();
+    EXPECT_EQ(g.prefs->pendingWrites(), 1u);
+    ASSERT_EQ(g.world.log().lines().size(), 1u);
+    EXPECT_NE(g.world.log().lines()[0].find("could not be saved"), std::string::npos);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    g.frame();
+    EXPECT_EQ(g.prefs->pendingWrites(), 0u);
+    EXPECT_EQ(g.world.log().lines().size(), 2u);
+    EXPECT_EQ(Game(file).prefs->getInt("level2"), 1);
+}
+
+TEST_F(PrefsStoreTest, FileLockedByAnotherProgramIsLeftAlone) {
+    Game(file).prefs->setInt("level5", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        Game g(file);
+        ASSERT_EQ(g.world.log().lines().size(), 1u);
+        EXPECT_NE(g.world.log().lines()[0].find("in use"), std::string::npos);
+        EXPECT_FALSE(g.prefs->persistent());
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt"));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(Game(file).prefs->getInt("level5"), 1);
 }
