@@ -1,0 +1,22 @@
+#include "engine/platform/host_bridge.h"
+
+namespace mt {
+
+void HostInbox::post(HostCallback cb) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(cb));
+}
+
+std::vector<HostCallback> HostInbox::takeAll() {
+    std::vector<HostCallback> out;
+    std::lock_guard lock(mutex_);
+    out.swap(pending_);
+    return out;
+}
+
+bool HostInbox::empty() const {
+    std::lock_guard lock(mutex_);
+    return pending_.empty();
+}
+
+}  // namespace mt
