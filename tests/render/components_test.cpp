@@ -11,7 +11,7 @@ using namespace mt;
 
 namespace {
 
-struct RenderWorld : ::testing::Test {
+struct RenderComponents : ::testing::Test {
     World w;
     CurrentWorld cw{w};
     void SetUp() override {
@@ -33,7 +33,7 @@ struct RenderWorld : ::testing::Test {
 
 // ---------------------------------------------------------------- particles
 
-TEST_F(RenderWorld, EmissionRateAndLifetimeSetTheParticleCount) {
+TEST_F(RenderComponents, EmissionRateAndLifetimeSetTheParticleCount) {
     auto* ps = emitter(10, 0.5f);
     run(0.3f);
     EXPECT_EQ(ps->particleCount(), 3);
@@ -46,7 +46,7 @@ TEST_F(RenderWorld, EmissionRateAndLifetimeSetTheParticleCount) {
     EXPECT_EQ(ps->particleCount(), 0);
 }
 
-TEST_F(RenderWorld, EmissionFollowsGameTimeAndTheCap) {
+TEST_F(RenderComponents, EmissionFollowsGameTimeAndTheCap) {
     auto* ps = emitter(100, 10);
     ps->maxParticles = 20;
     w.time().timeScale = 0;
@@ -61,7 +61,7 @@ TEST_F(RenderWorld, EmissionFollowsGameTimeAndTheCap) {
     EXPECT_EQ(ps->particleCount(), 3);
 }
 
-TEST_F(RenderWorld, RateChangedFromCodeTakesEffectAtOnce) {
+TEST_F(RenderComponents, RateChangedFromCodeTakesEffectAtOnce) {
     auto* ps = emitter(0, 10);
     run(0.5f);
     EXPECT_EQ(ps->particleCount(), 0);
@@ -70,7 +70,7 @@ TEST_F(RenderWorld, RateChangedFromCodeTakesEffectAtOnce) {
     EXPECT_EQ(ps->particleCount(), 10);
 }
 
-TEST_F(RenderWorld, ParticlesStartWithTheEmittersSettings) {
+TEST_F(RenderComponents, ParticlesStartWithTheEmittersSettings) {
     auto* ps = emitter(0, 2);
     ps->startColor = {0.2f, 0.4f, 0.6f, 0.8f};
     ps->startSize = 0.5f;
@@ -93,7 +93,7 @@ TEST_F(RenderWorld, ParticlesStartWithTheEmittersSettings) {
     EXPECT_NEAR(ps->currentColor(ps->particles()[0]).a, 0.4f, 1e-4);
 }
 
-TEST_F(RenderWorld, LocalParticlesMoveWithTheEmitterWorldOnesStay) {
+TEST_F(RenderComponents, LocalParticlesMoveWithTheEmitterWorldOnesStay) {
     for (SimulationSpace space : {SimulationSpace::Local, SimulationSpace::World}) {
         auto* ps = emitter(0, 5);
         ps->startSpeed = 0;
@@ -105,7 +105,7 @@ TEST_F(RenderWorld, LocalParticlesMoveWithTheEmitterWorldOnesStay) {
     }
 }
 
-TEST_F(RenderWorld, EmittersRepeatExactly) {
+TEST_F(RenderComponents, EmittersRepeatExactly) {
     auto run1 = [&] {
         World fresh;
         auto* ps = fresh.createObject("fx")->addComponent<ParticleSystem>();
@@ -118,7 +118,7 @@ TEST_F(RenderWorld, EmittersRepeatExactly) {
 
 // ---------------------------------------------------------------- cameras and settings
 
-TEST_F(RenderWorld, MainCameraIsTheTaggedOneElseTheFirstEnabled) {
+TEST_F(RenderComponents, MainCameraIsTheTaggedOneElseTheFirstEnabled) {
     EXPECT_EQ(Camera::main(), nullptr);
     auto* first = w.createObject("a")->addComponent<Camera>();
     auto* tagged = w.createObject("b")->addComponent<Camera>();
@@ -130,7 +130,7 @@ TEST_F(RenderWorld, MainCameraIsTheTaggedOneElseTheFirstEnabled) {
     EXPECT_EQ(Camera::main(), nullptr);
 }
 
-TEST_F(RenderWorld, CameraLooksAlongPlusZWithXRightAndYUp) {
+TEST_F(RenderComponents, CameraLooksAlongPlusZWithXRightAndYUp) {
     auto* cam = w.createObject("cam")->addComponent<Camera>();
     const Vec3 ahead = cam->worldToViewportPoint({0, 0, 10}, 1);
     EXPECT_NEAR(ahead.x, 0.5f, 1e-5);
@@ -146,7 +146,7 @@ TEST_F(RenderWorld, CameraLooksAlongPlusZWithXRightAndYUp) {
     EXPECT_GT(right.z, 0);
 }
 
-TEST_F(RenderWorld, SkyTintIsReadAndWrittenByName) {
+TEST_F(RenderComponents, SkyTintIsReadAndWrittenByName) {
     RenderSettings& rs = RenderSettings::current();
     ASSERT_TRUE(rs.skybox);
     EXPECT_EQ(rs.skybox->getColor("_Tint"), Color(0.5f, 0.5f, 0.5f, 1));
@@ -160,7 +160,7 @@ TEST_F(RenderWorld, SkyTintIsReadAndWrittenByName) {
     EXPECT_EQ(m.getColor("_Tint"), Color::black());
 }
 
-TEST_F(RenderWorld, SceneSettingsApplyWhenTheSceneIsCreated) {
+TEST_F(RenderComponents, SceneSettingsApplyWhenTheSceneIsCreated) {
     w.beginCreation();
     auto* s = w.createObject("env")->addComponent<SceneRenderSettings>();
     s->fog = true;
@@ -175,7 +175,7 @@ TEST_F(RenderWorld, SceneSettingsApplyWhenTheSceneIsCreated) {
     EXPECT_EQ(rs.skybox->getColor("_Tint"), Color::black());
 }
 
-TEST_F(RenderWorld, TheSunIsTheChosenLightOrTheBrightestDirectional) {
+TEST_F(RenderComponents, TheSunIsTheChosenLightOrTheBrightestDirectional) {
     RenderSettings& rs = RenderSettings::of(w);
     EXPECT_EQ(rs.activeSun(w), nullptr);
     auto light = [&](LightType t, float intensity) {
@@ -194,7 +194,7 @@ TEST_F(RenderWorld, TheSunIsTheChosenLightOrTheBrightestDirectional) {
     EXPECT_EQ(rs.activeSun(w), nullptr);
 }
 
-TEST_F(RenderWorld, ComponentsAreCreatedAndConfiguredByName) {
+TEST_F(RenderComponents, ComponentsAreCreatedAndConfiguredByName) {
     GameObject* o = w.createObject("o");
     for (const char* name : {"Camera", "Light", "MeshRenderer", "ParticleSystem", "SceneRenderSettings"})
         EXPECT_NE(o->addComponent(name), nullptr) << name;
@@ -224,7 +224,7 @@ Shape shapeOf(const char* kind) {
 }
 }  // namespace
 
-TEST(Shapes, EveryShapeIsClosedFlatAndWoundClockwiseFromOutside) {
+TEST(RenderShapes, EveryShapeIsClosedFlatAndWoundClockwiseFromOutside) {
     struct Case {
         const char* kind;
         Vec3 min, max;
@@ -262,7 +262,7 @@ TEST(Shapes, EveryShapeIsClosedFlatAndWoundClockwiseFromOutside) {
     }
 }
 
-TEST(Shapes, WedgeRisesTowardsPlusZ) {
+TEST(RenderShapes, WedgeRisesTowardsPlusZ) {
     auto m = buildShapeMesh(shapeOf("wedge"));
     for (const Vec3& p : m->vertices()) {
         if (p.y > 0) {
@@ -271,7 +271,7 @@ TEST(Shapes, WedgeRisesTowardsPlusZ) {
     }
 }
 
-TEST(Shapes, HeightFieldFollowsItsSamples) {
+TEST(RenderShapes, HeightFieldFollowsItsSamples) {
     Shape s;
     s.kind = "heightfield";
     s.columns = 3;
@@ -292,7 +292,7 @@ TEST(Shapes, HeightFieldFollowsItsSamples) {
     EXPECT_FALSE(buildShapeMesh(shapeOf("teapot")));
 }
 
-TEST(Meshes, SkidStripTriangleFacesUp) {
+TEST(RenderMeshes, SkidStripTriangleFacesUp) {
     // A section pair laid along +z with the left edge at −x, wound as the skid marks wind it.
     Mesh m;
     const Vec3 v[] = {{-1, 0, 0}, {1, 0, 0}, {-1, 0, 1}, {1, 0, 1}};
@@ -303,7 +303,7 @@ TEST(Meshes, SkidStripTriangleFacesUp) {
     for (const Vec3& n : m.normals()) EXPECT_NEAR(n.y, 1, 1e-5);
 }
 
-TEST(Meshes, ReassignmentBumpsTheVersionAndInconsistentArraysAreNotDrawn) {
+TEST(RenderMeshes, ReassignmentBumpsTheVersionAndInconsistentArraysAreNotDrawn) {
     Mesh m;
     EXPECT_FALSE(m.drawable());
     const Vec3 three[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
@@ -324,7 +324,7 @@ TEST(Meshes, ReassignmentBumpsTheVersionAndInconsistentArraysAreNotDrawn) {
     EXPECT_FALSE(m.drawable());
 }
 
-TEST_F(RenderWorld, RendererShapeMeshFollowsTheShapeAndCodeMeshWins) {
+TEST_F(RenderComponents, RendererShapeMeshFollowsTheShapeAndCodeMeshWins) {
     auto* r = w.createObject("o")->addComponent<MeshRenderer>();
     EXPECT_FALSE(r->mesh());
     r->shape.kind = "box";
@@ -343,7 +343,7 @@ TEST_F(RenderWorld, RendererShapeMeshFollowsTheShapeAndCodeMeshWins) {
 
 // ---------------------------------------------------------------- renderer, batch, pictures
 
-TEST_F(RenderWorld, HeadlessRendererDrawsAndRunsNothing) {
+TEST_F(RenderComponents, HeadlessRendererDrawsAndRunsNothing) {
     Renderer& r = Renderer::install(w);
     EXPECT_TRUE(r.headless());
     int calls = 0;
@@ -356,7 +356,7 @@ TEST_F(RenderWorld, HeadlessRendererDrawsAndRunsNothing) {
     EXPECT_NE(r.backend().createTexture(4, 4, TextureFormat::Alpha8, {}), 0u);
 }
 
-TEST(Batch2DTest, QuadsKeepOrderAndSplitByTextureAndScissor) {
+TEST(RenderBatch2D, QuadsKeepOrderAndSplitByTextureAndScissor) {
     Batch2D b;
     b.begin(100, 50);
     b.quad({0, 0, 10, 10}, Color::red());
@@ -376,7 +376,7 @@ TEST(Batch2DTest, QuadsKeepOrderAndSplitByTextureAndScissor) {
     EXPECT_FALSE(b.scissor());
 }
 
-TEST(Textures, PngRoundTripAndResourceNamesStayInTheirFolder) {
+TEST(RenderTextures, PngRoundTripAndResourceNamesStayInTheirFolder) {
     const auto dir = std::filesystem::temp_directory_path() / "mt_render_textures";
     std::filesystem::create_directories(dir / "ui");
     Texture t(3, 2, Color::white());

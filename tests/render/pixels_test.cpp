@@ -1,0 +1,354 @@
+// The OpenGL renderer for real: small scenes drawn into a 96 × 64 frame and read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/core.h"
+#include "engine/render/render.h"
+#include "tests/render/gl_context.h"
+
+using namespace mt;
+
+namespace {
+
+constexpr float kTol = 3.0f / 255.0f;
+
+class RenderPixels : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { test::releaseSharedGlBackend(); }
+
+    void SetUp() override {
+        std::string why;
+        gl = test::sharedGlBackend(&why);
+        if (!gl) GTEST_SKIP() << "no OpenGL context here: " << why;
+        registerRenderTypes();
+        w.log().setEcho(false);
+        RenderSettings::of(w);
+        width = gl->width();
+        height = gl->height();
+    }
+
+    Camera* camera(Vec3 pos = {0, 0, 0}, Vec3 lookAt = {0, 0, 1}) {
+        auto* c = w.createObject("Main Camera")->addComponent<Camera>();
+        c->gameObject().setTag("MainCamera");
+        c->transform().setPosition(pos);
+        c->transform().lookAt(lookAt);
+        return c;
+    }
+    MeshRenderer* solid(const char* kind, Vec3 pos, Color c, Vec3 size = {1, 1, 1}) {
+        auto* r = w.createObject(kind)->addComponent<MeshRenderer>();
+        r->shape.kind = kind;
+        r->shape.size = size;
+        r->material.color = c;
+        r->transform().setPosition(pos);
+        return r;
+    }
+    Light* light(LightType t, Vec3 pos, Color c, float intensity) {
+        auto* l = w.createObject("light")->addComponent<Light>();
+        l->type = t;
+        l->color = c;
+        l->intensity = intensity;
+        l->transform().setPosition(pos);
+        return l;
+    }
+    void draw() {
+        overlay.setScissor(std::nullopt);
+        w.frame(0.02f);
+        gl->drawFrame(w, overlay);
+        ASSERT_TRUE(gl->readPixels(px, width, height));
+        overlay.begin(gl->width(), gl->height());
+    }
+    // From the top left, like the screenshot.
+    Color at(int x, int y) const {
+        const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+    Color centre() const { return at(width / 2, height / 2); }
+    static float luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+    RenderBackend* gl = nullptr;
+    World w;
+    Batch2D overlay;
+    std::vector<std::uint8_t> px;
+    int width = 0, height = 0;
+};
+
+#define EXPECT_COLOR_NEAR(actual, expected, tol)        \
+    do {                                                \
+        const Color a_ = (actual), e_ = (expected);     \
+        EXPECT_NEAR(a_.r, e_.r, tol) << "red";          \
+        EXPECT_NEAR(a_.g, e_.g, tol) << "green";        \
+        EXPECT_NEAR(a_.b, e_.b, tol) << "blue";         \
+    } while (0)
+
+}  // namespace
+
+TEST_F(RenderPixels, SkyTintShowsInTheTopRows) {
+    camera();
+    const Material& sky = *RenderSettings::of(w).skybox;
+    draw();
+    const int xs[] = {2, width / 2, width - 3};
+    Color neutrals[3];
+    for (int i = 0; i < 3; ++i) neutrals[i] = at(xs[i], 1);
+    const Color neutral = neutrals[1];
+    // The neutral tint shows the gradient as authored: blue above, paler at the horizon.
+    EXPECT_COLOR_NEAR(neutral, sky.getColor("_SkyColor"), 0.12f);
+    EXPECT_GT(neutral.b, neutral.r);
+    EXPECT_GT(luminance(at(width / 2, height / 2 - 2)), luminance(neutral));
+
+    struct Case {
+        Color tint;
+    } cases[] = {{{1, 0, 0, 1}}, {{0, 0, 1, 1}}, {{0.25f, 0.25f, 0.25f, 1}}, {{0, 0, 0, 1}}};
+    for (const Case& c : cases) {
+        RenderSettings::of(w).skybox->setColor("_Tint", c.tint);
+        draw();
+        for (int i = 0; i < 3; ++i) {
+            const Color top = at(xs[i], 1), neutral = neutrals[i];
+            SCOPED_TRACE(xs[i]);
+            EXPECT_NEAR(top.r, std::min(1.0f, neutral.r * c.tint.r * 2), 0.02f);
+            EXPECT_NEAR(top.g, std::min(1.0f, neutral.g * c.tint.g * 2), 0.02f);
+            EXPECT_NEAR(top.b, std::min(1.0f, neutral.b * c.tint.b * 2), 0.02f);
+        }
+    }
+}
+
+TEST_F(RenderPixels, BoxesAppearWhereTheLeftHandedViewPutsThem) {
+    camera();
+    auto* box = solid("box", {0, 0, 5}, Color::red());
+    struct Case {
+        Vec3 pos;
+        float fx, fy;  // where it must show, as a fraction of the frame from the top left
+    } cases[] = {
+        {{0, 0, 5}, 0.5f, 0.5f},
+        {{2.5f, 0, 8}, 0.68f, 0.5f},   // +x is right
+        {{0, 1.8f, 8}, 0.5f, 0.3f},    // +y is up
+        {{-2.5f, -1.8f, 8}, 0.32f, 0.7f},
+    };
+    for (const Case& c : cases) {
+        box->transform().setPosition(c.pos);
+        draw();
+        SCOPED_TRACE(c.pos.x);
+        const Color p = at(static_cast<int>(c.fx * width), static_cast<int>(c.fy * height));
+        EXPECT_GT(p.r, 0.3f);
+        EXPECT_LT(p.g, kTol);
+        EXPECT_LT(p.b, kTol);
+        if (c.pos.x != 0 || c.pos.y != 0) {
+            EXPECT_GT(centre().b, 0.3f) << "the centre shows sky";
+        }
+    }
+    box->transform().setPosition({0, 0, -5});  // behind the camera
+    draw();
+    EXPECT_GT(centre().b, 0.3f);
+}
+
+TEST_F(RenderPixels, SunLightsTheFacesTurnedTowardsIt) {
+    camera({0, 3, -4}, {0, 0.5f, 0});
+    solid("box", {0, 0.5f, 0}, Color::white(), {2, 1, 2});
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 1);
+    auto topAndFront = [&] {
+        draw();
+        return std::pair{at(width / 2, height / 2 - 6), at(width / 2, height / 2 + 8)};
+    };
+    sun->transform().setEulerAngles({90, 0, 0});  // straight down
+    auto [top1, front1] = topAndFront();
+    EXPECT_GT(luminance(top1), luminance(front1) + 0.2f);
+    sun->transform().setEulerAngles({0, 180, 0});  // shining along −z: onto the far side only
+    auto [top2, front2] = topAndFront();
+    EXPECT_LT(luminance(top2), luminance(top1) - 0.2f);
+    EXPECT_LT(std::abs(luminance(front2) - luminance(front1)), 0.02f);  // the front faces away either way
+}
+
+TEST_F(RenderPixels, FogBlendsTowardsItsColourWithDistance) {
+    camera();
+    auto* box = solid("box", {0, 0, 10}, {0.9f, 0.8f, 0.2f, 1}, {40, 40, 1});
+    RenderSettings& rs = RenderSettings::of(w);
+    const Color fogColor{0.1f, 0.2f, 0.7f, 1};
+    struct Case {
+        FogMode mode;
+        float density, start, end, distance;
+    } cases[] = {
+        {FogMode::Exponential, 0.05f, 0, 0, 10},  {FogMode::Exponential, 0.05f, 0, 0, 60},
+        {FogMode::ExponentialSquared, 0.03f, 0, 0, 30}, {FogMode::Linear, 0, 5, 45, 25},
+        {FogMode::Linear, 0, 5, 45, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        box->transform().setPosition({0, 0, c.distance});
+        rs.fog = false;
+        draw();
+        const Color clear = centre();
+        rs.fog = true;
+        rs.fogMode = c.mode;
+        rs.fogColor = fogColor;
+        rs.fogDensity = c.density;
+        rs.fogStartDistance = c.start;
+        rs.fogEndDistance = c.end;
+        draw();
+        // The face is flat at distance − 0.5; the centre pixel looks straight at it.
+        const float d = c.distance - 0.5f;
+        float f = 1;
+        if (c.mode == FogMode::Linear) f = clamp01((c.end - d) / (c.end - c.start));
+        else if (c.mode == FogMode::Exponential) f = std::exp(-c.density * d);
+        else f = std::exp(-(c.density * d) * (c.density * d));
+        EXPECT_COLOR_NEAR(centre(), lerp(fogColor, clear, f), kTol);
+    }
+    rs.fog = false;
+}
+
+TEST_F(RenderPixels, PointLightBrightensWithinItsRange) {
+    camera({0, 3, -3}, {0, 0, 0});
+    solid("plane", {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1}, {20, 1, 20});
+    draw();
+    const Color dark = centre();
+    Light* lamp = light(LightType::Point, {0, 1, 0}, {1, 0.2f, 0.1f, 1}, 3);
+    lamp->range = 4;
+    draw();
+    const Color lit = centre();
+    EXPECT_GT(lit.r, dark.r + 0.3f);
+    EXPECT_GT(lit.r - dark.r, 3 * (lit.b - dark.b));  // in the light's own colour
+    lamp->range = 0.9f;  // the floor is 1 m away
+    draw();
+    EXPECT_COLOR_NEAR(centre(), dark, kTol);
+    lamp->range = 4;
+    lamp->setEnabled(false);  // a brake light switched off
+    draw();
+    EXPECT_COLOR_NEAR(centre(), dark, kTol);
+}
+
+TEST_F(RenderPixels, VertexColourAlphaBlendsOverWhatIsBehind) {
+    Camera* cam = camera();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto* r = w.createObject("marks")->addComponent<MeshRenderer>();
+    r->sharedMaterial = Material::unlitVertexColor();
+    auto mesh = std::make_shared<Mesh>();
+    r->setMesh(mesh);
+    const Vec3 quad[] = {{-3, -3, 2}, {-3, 3, 2}, {3, 3, 2}, {3, -3, 2}};
+    const int tris[] = {0, 1, 2, 0, 2, 3};
+    for (float alpha : {0.5f, 0.25f, 0.0f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        // Rebuilt from arrays every frame, in the skid marks' order.
+        const Color c[] = {{1, 0, 0, alpha}, {1, 0, 0, alpha}, {1, 0, 0, alpha}, {1, 0, 0, alpha}};
+        mesh->clear();
+        mesh->setVertices(quad);
+        mesh->setTriangles(tris);
+        mesh->setColors(c);
+        draw();
+        EXPECT_COLOR_NEAR(centre(), Color(alpha, 0, 1 - alpha), kTol);
+    }
+}
+
+TEST_F(RenderPixels, ParticlesDrawAsSoftDiscs) {
+    Camera* cam = camera();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = Color::black();
+    auto* ps = w.createObject("fx")->addComponent<ParticleSystem>();
+    ps->transform().setPosition({0, 0, 4});
+    ps->emissionEnabled = false;
+    ps->startSpeed = 0;
+    ps->startSize = 1.5f;
+    ps->startColor = {1, 1, 0, 1};
+    ps->fadeOut = false;
+    draw();
+    EXPECT_COLOR_NEAR(centre(), Color::black(), kTol);
+    ps->emit(1);
+    draw();
+    EXPECT_GT(centre().r, 0.9f);
+    EXPECT_GT(centre().g, 0.9f);
+    EXPECT_LT(centre().b, kTol);
+    // The disc's rim fades out before the quad's corner.
+    const Color corner = at(width / 2 + 9, height / 2 + 9);
+    EXPECT_LT(corner.r, centre().r);
+}
+
+TEST_F(RenderPixels, CamerasDrawInDepthOrderIntoTheirRectangles) {
+    Camera* a = camera();
+    a->clearFlags = CameraClear::SolidColor;
+    a->backgroundColor = Color::red();
+    Camera* b = camera();
+    b->gameObject().setTag("Untagged");
+    b->clearFlags = CameraClear::SolidColor;
+    b->backgroundColor = Color::green();
+    b->rect = {0.5f, 0, 0.5f, 1};
+    b->depth = 1;
+    draw();
+    EXPECT_COLOR_NEAR(at(5, height / 2), Color::red(), kTol);
+    EXPECT_COLOR_NEAR(at(width - 5, height / 2), Color::green(), kTol);
+    a->depth = 2;  // now the full-screen camera paints over the other
+    draw();
+    EXPECT_COLOR_NEAR(at(width - 5, height / 2), Color::red(), kTol);
+}
+
+TEST_F(RenderPixels, OverlayQuadsLandOnScreenPixelsWithTexturesAndScissor) {
+    Camera* cam = camera();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = Color::black();
+    const std::uint8_t coverage[4] = {255, 255, 0, 0};
+    const TextureHandle atlas = gl->createTexture(4, 1, TextureFormat::Alpha8, coverage);
+    const std::uint8_t rgba[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    const TextureHandle picture = gl->createTexture(2, 2, TextureFormat::Rgba8, rgba);
+    overlay.begin(gl->width(), gl->height());
+    overlay.quad({0, 0, 16, 8}, Color::red());                        // top left corner
+    overlay.quad({0, 20, static_cast<float>(width), 10}, Color::green(), atlas);  // coverage: left half only
+    overlay.setScissor(Rect2D{0, 40, 30, 24});
+    overlay.quad({0, 40, static_cast<float>(width), 24}, Color::white(), picture);  // clipped to 30 px
+    draw();
+    EXPECT_COLOR_NEAR(at(4, 3), Color::red(), kTol);
+    EXPECT_COLOR_NEAR(at(30, 3), Color::black(), kTol);
+    EXPECT_COLOR_NEAR(at(8, 25), Color::green(), kTol);
+    EXPECT_COLOR_NEAR(at(width - 8, 25), Color::black(), kTol);
+    EXPECT_COLOR_NEAR(at(10, 50), Color(0, 0, 1), kTol);
+    EXPECT_COLOR_NEAR(at(50, 50), Color::black(), kTol);
+    // Glyphs added to the atlas later show up in the next frame.
+    const std::uint8_t more[2] = {255, 255};
+    gl->updateTexture(atlas, 2, 0, 2, 1, more);
+    overlay.quad({0, 20, static_cast<float>(width), 10}, Color::green(), atlas);
+    draw();
+    EXPECT_COLOR_NEAR(at(width - 8, 25), Color::green(), kTol);
+    gl->destroyTexture(atlas);
+    gl->destroyTexture(picture);
+}
+
+TEST_F(RenderPixels, MaterialTexturesAreSampled) {
+    camera();
+    auto* r = solid("box", {0, 0, 3}, Color::white(), {4, 4, 1});
+    auto tex = std::make_shared<Texture>(2, 2, Color::white());
+    tex->setPixels(2, 2, std::vector<std::uint8_t>(16, 0));  // all black
+    r->material.texture = {"black", tex};
+    draw();
+    EXPECT_COLOR_NEAR(centre(), Color::black(), kTol);
+    tex->setPixels(2, 2, std::vector<std::uint8_t>(16, 255));  // edited in place: uploaded again
+    draw();
+    EXPECT_GT(luminance(centre()), 0.3f);
+}
+
+TEST_F(RenderPixels, RendererServiceRunsOverlaysAndWritesScreenshots) {
+    auto own = test::openGlBackend();
+    ASSERT_TRUE(own);
+    World sw;
+    sw.log().setEcho(false);
+    Renderer& r = Renderer::install(sw, std::move(own));
+    EXPECT_FALSE(r.headless());
+    auto* cam = sw.createObject("cam")->addComponent<Camera>();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = Color::black();
+    int runs = 0;
+    r.addOverlay([&](World&, Batch2D& b) {
+        ++runs;
+        b.quad({0, 0, static_cast<float>(b.width()), 4}, Color::red());
+    });
+    const int later = r.addOverlay([&](World&, Batch2D&) { ++runs; });
+    r.removeOverlay(later);
+    sw.frame(0.02f);
+    EXPECT_EQ(runs, 1);
+    const auto file = std::filesystem::temp_directory_path() / "mt_render_shot.png";
+    ASSERT_TRUE(r.screenshot(file));
+    auto shot = Texture::fromFile(file);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), r.width());
+    EXPECT_EQ(shot->height(), r.height());
+    EXPECT_COLOR_NEAR(shot->pixel(3, 1), Color::red(), kTol);  // the first row of the file is the top
+    EXPECT_COLOR_NEAR(shot->pixel(3, shot->height() - 2), Color::black(), kTol);
+    std::filesystem::remove(file);
+}
