@@ -24,7 +24,10 @@ void AudioSource::onDestroy() {
 }
 
 void AudioSource::play() {
-    if (!clip) return;
+    if (!clip) {  // nothing to play: whatever played before is gone with its clip
+        stop();
+        return;
+    }
     if (voice_ == 0)
         if (AudioService* a = serviceOf(*this)) a->add(*this);
     state_ = State::Playing;

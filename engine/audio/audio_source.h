@@ -26,7 +26,7 @@ public:
     bool ignoreListenerPause = false;
     float spatialBlend = 0.0f;  // 0 = flat, 1 = fully positioned
 
-    // Starts the clip from the beginning (also when playing or paused); nothing without a clip.
+    // Starts the clip from the beginning (also when playing or paused); without a clip it stops.
     void play();
     void pause();
     void unPause();

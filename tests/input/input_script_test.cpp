@@ -1,0 +1,210 @@
+// Input scripts: the file format, playing one against a world with a UI, and recording.
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+
+using namespace mt;
+
+namespace {
+std::optional<InputScript> parse(const char* json) {
+    std::string error;
+    auto s = InputScript::parse(json, error);
+    EXPECT_TRUE(s) << error;
+    return s;
+}
+}  // namespace
+
+TEST(InputScriptFormat, ReadsEveryEventKindOfTheDocumentedExample) {
+    auto s = parse(R"({"events": [
+      {"t": 0.0, "key": "up", "down": true},
+      {"t": 8.0, "key": "up", "down": false},
+      {"t": 1.0, "axis": "Horizontal", "value": -1.0},
+      {"t": 1.5, "accel": [0.3, 0.0, 0.0]},
+      {"t": 2.0, "touch": 0, "phase": "began", "pos": [640, 360]},
+      {"t": 2.1, "touch": 0, "phase": "ended", "pos": [640, 360]},
+      {"t": 3.0, "tap": "/Canvas/SettingPanel/StartButton"}
+    ]})");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->events.size(), 7u);
+    using K = InputScriptEvent::Kind;
+    EXPECT_EQ(s->events[0].kind, K::Key);
+    EXPECT_EQ(s->events[0].key, Key::Up);
+    EXPECT_FALSE(s->events[1].down);
+    EXPECT_EQ(s->events[2].kind, K::Axis);
+    EXPECT_EQ(s->events[2].value, -1.0f);
+    EXPECT_EQ(s->events[3].accel, Vec3(0.3f, 0, 0));
+    EXPECT_EQ(s->events[5].phase, TouchPhase::Ended);
+    EXPECT_EQ(s->events[4].pos, Vec2(640, 360));
+    EXPECT_EQ(s->events[6].name, "/Canvas/SettingPanel/StartButton");
+
+    // Written back and read again, nothing changes.
+    std::string error;
+    auto again = InputScript::parse(s->toJson(), error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->events.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(again->events[i].kind, s->events[i].kind);
+        EXPECT_DOUBLE_EQ(again->events[i].t, s->events[i].t);
+    }
+}
+
+TEST(InputScriptFormat, FaultsNameTheEventAndWhatIsWrong) {
+    struct Case {
+        const char* json;
+        const char* says;
+    } cases[] = {
+        {R"({"events": [{"t": 0, "key": "up", "down": true}, {"key": "up", "down": true}]})", "event 1 has no number \"t\""},
+        {R"({"events": [{"t": 0, "key": "upp", "down": true}]})", "unknown key \"upp\""},
+        {R"({"events": [{"t": 0, "key": "up"}]})", "no boolean \"down\""},
+        {R"({"events": [{"t": -1, "key": "up", "down": true}]})", "negative \"t\""},
+        {R"({"events": [{"t": 0, "key": "up", "down": true, "tap": "/A"}]})", "exactly one of"},
+        {R"({"events": [{"t": 0, "touch": 0, "phase": "pressed", "pos": [1, 2]}]})", "unknown phase \"pressed\""},
+        {R"({"events": [{"t": 0, "touch": 0, "phase": "began", "pos": [1]}]})", "\"pos\" that is not two numbers"},
+        {R"({"events": [{"t": 0, "accel": [1, 2]}]})", "not three numbers"},
+        {R"({"events": [{"t": 0, "tap": ""}]})", "not a scene path"},
+        {R"({"moves": []})", "no \"events\" array"},
+        {R"({"events": [)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(c.json, error)) << c.json;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+namespace {
+// A world with the UI: a canvas holding a start button in its centre, as a level's settings panel.
+struct Run {
+    World world;
+    EventSystem& events = world.addService<EventSystem>(world);
+    InputService& in = *world.service<InputService>();
+    Button* start = nullptr;
+    int clicks = 0;
+
+    Run() {
+        world.log().setEcho(false);
+        GameObject* canvas = world.createObject("Canvas");
+        canvas->addComponent<Canvas>();
+        GameObject* panel = world.createObject("SettingPanel", &canvas->transform());
+        panel->addComponent<RectTransform>()->sizeDelta = {800, 600};
+        GameObject* b = world.createObject("StartButton", &panel->transform());
+        b->addComponent<RectTransform>()->sizeDelta = {200, 80};
+        b->addComponent<Image>();
+        start = b->addComponent<Button>();
+        start->clicked.subscribe([this] { ++clicks; });
+    }
+    void play(const char* json) {
+        std::string error;
+        auto s = InputScript::parse(json, error);
+        ASSERT_TRUE(s) << error;
+        in.play(std::move(*s));
+    }
+    // Runs frames of 0.1 s and returns the unscaled time at the end.
+    double runTo(double t) {
+        while (world.time().unscaledTime + 1e-9 < t) world.frame(0.1f);
+        return world.time().unscaledTime;
+    }
+};
+struct ScriptedRun : ::testing::Test, Run {};
+}  // namespace
+
+TEST_F(ScriptedRun, DrivesAKeyAnAxisAndATap) {
+    play(R"({"events": [
+      {"t": 0.3, "key": "page up", "down": true},
+      {"t": 0.5, "key": "page up", "down": false},
+      {"t": 0.3, "axis": "Horizontal", "value": -1.0},
+      {"t": 0.7, "axis": "Horizontal", "value": null},
+      {"t": 0.4, "tap": "/Canvas/SettingPanel/StartButton"}
+    ]})");
+    world.time().timeScale = 0;  // taps and keys work while game time is frozen
+
+    runTo(0.2);
+    EXPECT_FALSE(in.key(Key::PageUp));
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+
+    runTo(0.3);  // the first frame at or after 0.3
+    EXPECT_TRUE(in.keyDown(Key::PageUp));
+    EXPECT_EQ(in.axis("Horizontal"), -1.0f);  // at once, no smoothing
+    EXPECT_EQ(in.axisRaw("Horizontal"), -1.0f);
+    EXPECT_EQ(clicks, 0);
+
+    runTo(0.4);
+    EXPECT_TRUE(in.key(Key::PageUp));
+    EXPECT_EQ(clicks, 1);
+
+    runTo(0.5);
+    EXPECT_TRUE(in.keyUp(Key::PageUp));
+    EXPECT_EQ(in.axis("Horizontal"), -1.0f);  // the override holds while the keys say nothing
+
+    runTo(0.7);
+    EXPECT_EQ(in.axisRaw("Horizontal"), 0.0f);  // handed back to the keys
+    EXPECT_TRUE(in.scriptDone());
+    EXPECT_TRUE(in.scriptErrors().empty());
+}
+
+TEST_F(ScriptedRun, TapOnAWidgetThatIsNotActiveIsAnErrorWithItsPath) {
+    play(R"({"events": [
+      {"t": 0.1, "tap": "/Canvas/SettingPanel/StartButton"},
+      {"t": 0.1, "tap": "/Canvas/NoSuchPanel/Button"}
+    ]})");
+    world.find("/Canvas/SettingPanel")->setActive(false);
+    runTo(0.1);
+    EXPECT_EQ(clicks, 0);
+    ASSERT_EQ(in.scriptErrors().size(), 2u);
+    EXPECT_EQ(in.scriptErrors()[0], "Input script: tap on \"/Canvas/SettingPanel/StartButton\" names no active widget");
+    EXPECT_TRUE(world.log().contains(in.scriptErrors()[1]));
+}
+
+TEST_F(ScriptedRun, EventsAtOneTimeApplyInFileOrder) {
+    // Down then up at the same time: a press this frame, the release the next.
+    play(R"({"events": [
+      {"t": 0.2, "key": "space", "down": true},
+      {"t": 0.2, "key": "space", "down": false},
+      {"t": 0.2, "touch": 4, "phase": "began", "pos": [640, 360]},
+      {"t": 0.2, "touch": 4, "phase": "ended", "pos": [640, 360]}
+    ]})");
+    runTo(0.2);
+    EXPECT_TRUE(in.keyDown(Key::Space));
+    EXPECT_EQ(clicks, 1);  // (640, 360) is the centre of the 1280 × 720 screen: the button
+    runTo(0.3);
+    EXPECT_TRUE(in.keyUp(Key::Space));
+}
+
+TEST_F(ScriptedRun, ARecordedRideReplaysFrameForFrame) {
+    in.startRecording();
+    std::vector<std::string> seen;
+    auto snapshot = [&] {
+        seen.push_back(std::to_string(in.key(Key::Up)) + std::to_string(in.keyDown(Key::Up)) +
+                       std::to_string(in.touches().size()) + std::to_string(in.acceleration().x) +
+                       std::to_string(in.axis("Vertical")));
+    };
+    for (int f = 0; f < 12; ++f) {
+        if (f == 1) in.feedKey(Key::Up, true);
+        if (f == 3) in.feedTouch(0, TouchPhase::Began, {640, 360});
+        if (f == 4) in.feedAccel({0.25f, 0, -1});
+        if (f == 5) in.feedTouch(0, TouchPhase::Ended, {640, 360});
+        if (f == 7) in.feedKey(Key::Up, false);
+        world.frame(1.0f / 60);
+        snapshot();
+    }
+    in.stopRecording();
+    EXPECT_EQ(clicks, 1);
+    std::string error;
+    auto script = InputScript::parse(in.recorded().toJson(), error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->events.size(), 5u);
+
+    ::Run replay;
+    replay.in.play(std::move(*script));
+    for (std::size_t f = 0; f < seen.size(); ++f) {
+        replay.world.frame(1.0f / 60);
+        InputService& r = replay.in;
+        std::string now = std::to_string(r.key(Key::Up)) + std::to_string(r.keyDown(Key::Up)) +
+                          std::to_string(r.touches().size()) + std::to_string(r.acceleration().x) +
+                          std::to_string(r.axis("Vertical"));
+        EXPECT_EQ(now, seen[f]) << "frame " << f;
+    }
+    EXPECT_EQ(replay.clicks, 1);
+}
