@@ -2,12 +2,19 @@
 
 #include "engine/core/reflection.h"
 #include "host/ad_controller.h"
+#include "host/ad_list.h"
 #include "host/admanager.h"
 #include "host/zr_ad_manager.h"
 #include "host/zr_reward_manager.h"
 
 void registerHostTypes() {
     auto& r = mt::Registry::global();
+    r.record<BtnList>("BtnList").field("name", &BtnList::name).field("按钮列表", &BtnList::按钮列表);
+    r.record<ADList>("ADList")
+        .field("关闭Log", &ADList::关闭Log)
+        .field("打印按钮名字", &ADList::打印按钮名字)
+        .field("接口Log", &ADList::接口Log)
+        .field("按钮列表", &ADList::按钮列表);
     using Z = ZRADManager;
     r.component<ZRADManager>("ZRADManager")
         .op("ShowADOnPlay", &Z::placement<&Z::ShowADOnPlay>)

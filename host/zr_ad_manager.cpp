@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/host_service.h"
 #include "engine/platform/prefs_store.h"
+#include "host/ad_list.h"
 #include "host/zr_reward_manager.h"
 
 std::shared_ptr<ADList> ZRADManager::_ADList;
@@ -16,9 +17,7 @@ void ZRADManager::awake() {
         return;
     }
     _instance = this;
-    // SEAM: "btnManager" is a data asset of the resource service (engine/scene), which has not
-    // landed yet. Nothing here reads the list; the button-driven triggers will load it through
-    // that service once it exists, and until then it stays unloaded.
+    _ADList = ADList::load("btnManager");
 }
 
 void ZRADManager::reset() { mt::Log::line("广告管理器已就绪"); }

@@ -11,11 +11,11 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
-// The button-list asset "btnManager" of the button-driven ad triggers.
 struct ADList;
 
 class ZRADManager : public mt::Component {
 public:
+    // The button lists "btnManager" of the button-driven triggers, loaded when the instance registers.
     static std::shared_ptr<ADList> _ADList;
 
     static void ShowADOnPlay();
