@@ -1,0 +1,202 @@
+// Inside the physics module only: the Bullet side of bodies, colliders and the step.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/physics/physics.h"
+
+namespace mt::detail {
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Broadphase groups. Static colliders meet only what moves; kinematic bodies push dynamic ones
+// and wake triggers; triggers riding on a body also notice static ground.
+enum Group : int {
+    kGroupDynamic = 1,
+    kGroupStatic = 2,
+    kGroupKinematic = 4,
+    kGroupTriggerStatic = 8,
+    kGroupTriggerBody = 16,
+    kGroupAll = 31,
+};
+
+// What a Bullet collision object's user index says it belongs to.
+enum OwnerKind : int { kOwnerNone = 0, kOwnerCollider = 1, kOwnerBody = 2 };
+
+struct ShapeData {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<float> floats;  // vertices or heights the shape reads in place
+    std::vector<int> indices;
+    float volume = 0;
+    bool concave = false;
+};
+
+struct BodyState;
+
+struct ColliderState {
+    Collider* owner = nullptr;
+    int id = -1;
+    ShapeData data;
+    Collider::ShapeKey key{};
+    int revision = -1;
+    Vec3 scale{1, 1, 1};
+    bool trigger = false;
+    float friction = -1;  // as applied from the material
+    float restitution = -1;
+    int frictionCombine = -1;
+    int bounceCombine = -1;
+    // Part of a body: a child of its compound (solid) or a standalone object riding on it (trigger).
+    BodyState* body = nullptr;
+    int child = -1;
+    Vec3 bodyLocalPos{0, 0, 0};  // shape centre in the body object's frame
+    Quat bodyLocalRot{1, 0, 0, 0};
+    // Standalone: static colliders and triggers.
+    std::unique_ptr<btCollisionObject> object;
+    unsigned version = ~0u;  // transform version last read
+};
+
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children;
+    std::vector<ColliderState*> triggers;
+    bool inWorld = false;
+    bool kinematic = false;
+    bool massDirty = true;
+    float mass = -1;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    bool useGravity = true;
+    float sleepThreshold = -2;
+    Vec3 com{0, 0, 0};
+    Vec3 inertia{1, 1, 1};
+    unsigned writtenVersion = ~0u;
+    int depth = 0;
+    bool moved = false;  // moved by movePosition / moveRotation this step
+    bool ccd = false;
+    btVector3 preVelocity{0, 0, 0};  // before the step, for impact speeds
+    btVector3 preAngular{0, 0, 0};
+    float groundedLoad = 0;  // sum of its wheels' loads in this step
+    int groundedWheels = 0;
+};
+
+struct PairRecord {
+    std::uint64_t key = 0;
+    ColliderState* a = nullptr;  // the lower id
+    ColliderState* b = nullptr;
+    bool trigger = false;
+    float minDistance = 0;
+    int count = 0;
+    btVector3 points[Collision::kMaxContacts];
+    btVector3 normals[Collision::kMaxContacts];  // from b towards a
+    float distances[Collision::kMaxContacts] = {};
+    btVector3 impulseOnA{0, 0, 0};
+};
+
+enum class EventKind { TriggerEnter, TriggerExit, CollisionEnter };
+
+struct PendingEvent {
+    EventKind kind = EventKind::TriggerEnter;
+    Ref<Collider> a;
+    Ref<Collider> b;
+    PairRecord data;  // contacts, for collisions
+};
+
+// Routes Bullet's own allocations through operator new, so that allocation counts see them;
+// constructed before any Bullet object of the physics.
+struct BulletAllocationRoute {
+    BulletAllocationRoute();
+};
+
+class PhysicsImpl {
+public:
+    explicit PhysicsImpl(World& w);
+    ~PhysicsImpl();
+
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(Rigidbody& r);
+    void removeBody(Rigidbody& r);
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+    void adoptExisting();
+    void objectDestroyed(GameObject& o);
+
+    // Brings Bullet up to date with the game: attachments, fields, moved transforms.
+    void sync();
+    void step(float dt);
+
+    bool raycast(const btVector3& from, const btVector3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers,
+                 const BodyState* skipBody, float* fraction = nullptr, ColliderState** hitState = nullptr);
+
+    static Collider* colliderOf(const btCollisionObject* o, int child);
+    static ColliderState* stateOf(const btCollisionObject* o, int child);
+    static Rigidbody* bodyOf(const Collider* c);
+    static BodyState* bodyState(Rigidbody* r) { return r ? r->state_ : nullptr; }
+    static ColliderState* colliderState(const Collider* c) { return c ? c->state_ : nullptr; }
+    static Vec3 bodyComWorld(const BodyState& b);
+
+    BulletAllocationRoute route;
+    World& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    btEmptyShape emptyShape;
+    std::uint32_t layerMatrix[32];
+    Vec3 gravity{0, -9.81f, 0};
+    long long steps = 0;
+    float lastDt = 0.02f;
+
+    std::vector<std::unique_ptr<ColliderState>> colliderSlots;  // by id
+    std::vector<int> freeIds;
+    std::vector<ColliderState*> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    std::vector<WheelCollider*> wheels;
+    std::vector<ColliderState*> pendingColliders;
+    bool topologyDirty = false;
+    bool depthDirty = true;
+
+    std::vector<PairRecord> pairs;      // this step, sorted by key
+    std::vector<PairRecord> lastPairs;  // the step before
+    std::vector<PendingEvent> events;
+    std::vector<PendingEvent> queuedExits;  // partners that went away between steps
+    std::vector<BodyState*> writeOrder;
+
+private:
+    BodyState* resolveBody(const Collider& c) const;
+    void attach(ColliderState& s, BodyState* b);
+    void detach(ColliderState& s);
+    void makeStandalone(ColliderState& s);
+    void buildShape(ColliderState& s);
+    void refreshBodyConfig(BodyState& b);
+    void updateMass(BodyState& b);
+    void placeChild(ColliderState& s, bool force);
+    void placeStandalone(ColliderState& s);
+    void readBodyPose(BodyState& b);
+    void applyBodyInputs(BodyState& b, float dt);
+    void constrainAngular(BodyState& b);
+    void writeBack();
+    void collectPairs();
+    void deliverEvents();
+    void deliver(const PendingEvent& e);
+    void simulateWheels(float dt);
+    void wheelSuspension(WheelCollider& w, float dt);
+    void wheelTyre(WheelCollider& w, float dt);
+    void addToWorld(BodyState& b);
+    void removeFromWorld(BodyState& b);
+    void dropPairsOf(ColliderState& s);
+};
+
+}  // namespace mt::detail

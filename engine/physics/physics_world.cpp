@@ -1,0 +1,1098 @@
+#include "engine/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_impl.h"
+
+namespace mt {
+
+namespace detail {
+
+namespace {
+
+void* allocThroughNew(size_t n) { return ::operator new(n); }
+void freeThroughNew(void* p) { ::operator delete(p); }
+
+float combine(float a, float b, int modeA, int modeB) {
+    switch (static_cast<PhysicMaterialCombine>(std::max(modeA, modeB))) {
+        case PhysicMaterialCombine::Minimum: return std::min(a, b);
+        case PhysicMaterialCombine::Multiply: return a * b;
+        case PhysicMaterialCombine::Maximum: return std::max(a, b);
+        default: return (a + b) * 0.5f;
+    }
+}
+
+// Combine modes ride in the collision objects' spare user indices.
+btScalar combinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return combine(a->getFriction(), b->getFriction(), a->getUserIndex2(), b->getUserIndex2());
+}
+btScalar combinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return combine(a->getRestitution(), b->getRestitution(), a->getUserIndex3(), b->getUserIndex3());
+}
+
+int layerOf(const btCollisionObject* o) {
+    switch (o->getUserIndex()) {
+        case kOwnerCollider: return static_cast<ColliderState*>(o->getUserPointer())->owner->gameObject().layer() & 31;
+        case kOwnerBody: return static_cast<BodyState*>(o->getUserPointer())->owner->gameObject().layer() & 31;
+        default: return 0;
+    }
+}
+
+const BodyState* ridingBody(const btCollisionObject* o) {
+    switch (o->getUserIndex()) {
+        case kOwnerCollider: return static_cast<ColliderState*>(o->getUserPointer())->body;
+        case kOwnerBody: return static_cast<BodyState*>(o->getUserPointer());
+        default: return nullptr;
+    }
+}
+
+struct Filter : btOverlapFilterCallback {
+    const std::uint32_t* matrix = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (matrix[layerOf(o0)] & (1u << layerOf(o1))) return false;
+        const BodyState* b0 = ridingBody(o0);
+        return !b0 || b0 != ridingBody(o1);
+    }
+};
+
+constexpr float kSolidEnter = 0.01f;  // contact offset at which a collision begins
+constexpr float kSolidStay = 0.02f;   // and ends (Bullet's contact breaking distance)
+constexpr float kTriggerEnter = 0.0f;
+constexpr float kTriggerStay = 0.01f;
+
+std::uint64_t pairKey(int a, int b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+bool nearlyEqual(const Vec3& a, const Vec3& b, float eps) {
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
+}
+bool nearlyEqual(const Quat& a, const Quat& b, float eps) {
+    return std::fabs(std::fabs(glm::dot(a, b)) - 1.0f) <= eps;
+}
+
+}  // namespace
+
+BulletAllocationRoute::BulletAllocationRoute() {
+    static const bool routed = [] {
+        btAlignedAllocSetCustom(allocThroughNew, freeThroughNew);
+        gCalculateCombinedFrictionCallback = combinedFriction;
+        gCalculateCombinedRestitutionCallback = combinedRestitution;
+        return true;
+    }();
+    (void)routed;
+}
+
+PhysicsImpl::PhysicsImpl(World& w)
+    : world(w),
+      dispatcher(&config),
+      dynamics(&dispatcher, &broadphase, &solver, &config) {
+    auto f = std::make_unique<Filter>();
+    f->matrix = layerMatrix;
+    filter = std::move(f);
+    std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0u);
+    dynamics.getPairCache()->setOverlapFilterCallback(filter.get());
+    dynamics.setGravity(toBt(gravity));
+    dynamics.setForceUpdateAllAabbs(false);
+    colliderSlots.reserve(256);
+    colliders.reserve(256);
+    bodies.reserve(64);
+    wheels.reserve(16);
+    pairs.reserve(256);
+    lastPairs.reserve(256);
+    events.reserve(64);
+    queuedExits.reserve(16);
+    writeOrder.reserve(64);
+    pendingColliders.reserve(64);
+    freeIds.reserve(64);
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    for (auto* w : wheels) w->registered_ = false;
+    for (auto* s : colliders) {
+        detach(*s);
+        s->owner->state_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        removeFromWorld(*b);
+        b->owner->state_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsImpl::addCollider(Collider& c) {
+    if (c.state_) return;
+    int id;
+    if (!freeIds.empty()) {
+        id = freeIds.back();
+        freeIds.pop_back();
+    } else {
+        id = static_cast<int>(colliderSlots.size());
+        colliderSlots.emplace_back();
+    }
+    auto s = std::make_unique<ColliderState>();
+    s->owner = &c;
+    s->id = id;
+    c.state_ = s.get();
+    colliders.push_back(s.get());
+    pendingColliders.push_back(s.get());
+    colliderSlots[id] = std::move(s);
+    topologyDirty = true;
+}
+
+void PhysicsImpl::removeCollider(Collider& c) {
+    ColliderState* s = c.state_;
+    if (!s) return;
+    detach(*s);
+    dropPairsOf(*s);
+    std::erase(colliders, s);
+    std::erase(pendingColliders, s);
+    c.state_ = nullptr;
+    int id = s->id;
+    colliderSlots[id].reset();
+    freeIds.push_back(id);
+}
+
+void PhysicsImpl::addBody(Rigidbody& r) {
+    if (r.state_) return;
+    auto b = std::make_unique<BodyState>();
+    b->owner = &r;
+    b->compound = std::make_unique<btCompoundShape>(false);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserIndex(kOwnerBody);
+    b->body->setUserPointer(b.get());
+    // Gyroscopic terms need a finite inertia on every axis, which frozen axes do not have.
+    b->body->setFlags(b->body->getFlags() & ~(BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                               BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                               BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY));
+    b->body->setDamping(0, 0);
+    r.state_ = b.get();
+    bodies.push_back(std::move(b));
+    topologyDirty = true;
+    depthDirty = true;
+}
+
+void PhysicsImpl::removeBody(Rigidbody& r) {
+    BodyState* b = r.state_;
+    if (!b) return;
+    r.velocity_ = toVec(b->body->getLinearVelocity());
+    r.angularVelocity_ = toVec(b->body->getAngularVelocity());
+    // Its colliders become static (or join a body further up) at the next step.
+    while (!b->children.empty()) {
+        ColliderState* s = b->children.back();
+        detach(*s);
+        pendingColliders.push_back(s);
+    }
+    while (!b->triggers.empty()) {
+        ColliderState* s = b->triggers.back();
+        detach(*s);
+        pendingColliders.push_back(s);
+    }
+    removeFromWorld(*b);
+    r.state_ = nullptr;
+    std::erase(writeOrder, b);
+    std::erase_if(bodies, [&](auto& u) { return u.get() == b; });
+    topologyDirty = true;
+    depthDirty = true;
+}
+
+void PhysicsImpl::addWheel(WheelCollider& w) {
+    if (w.registered_) return;
+    w.registered_ = true;
+    wheels.push_back(&w);
+}
+
+void PhysicsImpl::removeWheel(WheelCollider& w) {
+    if (!w.registered_) return;
+    w.registered_ = false;
+    std::erase(wheels, &w);
+}
+
+void PhysicsImpl::adoptExisting() {
+    for (auto& o : world.objects()) {
+        if (!o || o->destroyed()) continue;
+        for (auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<Rigidbody*>(c.get())) addBody(*r);
+            else if (auto* col = dynamic_cast<Collider*>(c.get())) addCollider(*col);
+            else if (auto* w = dynamic_cast<WheelCollider*>(c.get())) addWheel(*w);
+        }
+    }
+}
+
+void PhysicsImpl::objectDestroyed(GameObject& o) {
+    std::erase_if(queuedExits, [&](const PendingEvent& e) {
+        const Collider* a = e.a.get();
+        const Collider* b = e.b.get();
+        return !a || !b || &a->gameObject() == &o || &b->gameObject() == &o;
+    });
+}
+
+// ---------------------------------------------------------------- attachment
+
+Rigidbody* PhysicsImpl::bodyOf(const Collider* c) {
+    if (!c) return nullptr;
+    if (ColliderState* s = c->state_; s && s->body) return s->body->owner;
+    return nullptr;
+}
+
+BodyState* PhysicsImpl::resolveBody(const Collider& c) const {
+    for (const Transform* t = &c.gameObject().transform(); t; t = t->parent())
+        for (auto& comp : t->gameObject().components())
+            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->state_ && r->isActiveAndEnabled())
+                return r->state_;
+    return nullptr;
+}
+
+Vec3 PhysicsImpl::bodyComWorld(const BodyState& b) { return toVec(b.body->getCenterOfMassPosition()); }
+
+void PhysicsImpl::buildShape(ColliderState& s) {
+    Collider& c = *s.owner;
+    s.scale = c.transform().lossyScale();
+    s.key = c.shapeKey();
+    s.revision = c.revision_;
+    s.data = ShapeData{};
+    c.buildShape(s.data, s.scale);
+    if (s.data.shape) s.data.shape->setUserPointer(&s);
+}
+
+void PhysicsImpl::attach(ColliderState& s, BodyState* b) {
+    Collider& c = *s.owner;
+    s.trigger = c.isTrigger;
+    buildShape(s);
+    if (!s.data.shape) return;
+    const PhysicMaterial* m = c.material();
+    PhysicMaterial none;
+    if (!m) m = &none;
+    s.friction = m->dynamicFriction;
+    s.restitution = m->bounciness;
+    s.frictionCombine = static_cast<int>(m->frictionCombine);
+    s.bounceCombine = static_cast<int>(m->bounceCombine);
+
+    if (b && !s.trigger) {
+        if (s.data.concave) {
+            Log::line("MeshCollider on " + c.gameObject().name() +
+                      " moves with a rigid body: a concave mesh is used as its convex hull");
+            auto* mesh = static_cast<MeshCollider*>(&c);
+            bool was = mesh->convex;
+            mesh->convex = true;
+            buildShape(s);
+            mesh->convex = was;
+            s.key = c.shapeKey();
+        }
+        s.body = b;
+        s.child = static_cast<int>(b->children.size());
+        b->children.push_back(&s);
+        placeChild(s, true);
+        btTransform local(toBt(s.bodyLocalRot), toBt(s.bodyLocalPos - b->com));
+        b->compound->addChildShape(local, s.data.shape.get());
+        b->massDirty = true;
+        if (b->inWorld && b->body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), &dispatcher);
+        s.version = c.transform().version();
+        return;
+    }
+    s.body = b;
+    makeStandalone(s);
+}
+
+void PhysicsImpl::makeStandalone(ColliderState& s) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(s.data.shape.get());
+    o->setUserIndex(kOwnerCollider);
+    o->setUserPointer(&s);
+    o->setFriction(s.friction);
+    o->setRestitution(s.restitution);
+    o->setUserIndex2(s.frictionCombine);
+    o->setUserIndex3(s.bounceCombine);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    int group, mask;
+    if (s.trigger && s.body) {
+        group = kGroupTriggerBody;
+        mask = kGroupAll;
+        o->setActivationState(DISABLE_DEACTIVATION);
+        s.body->triggers.push_back(&s);
+    } else if (s.trigger) {
+        group = kGroupTriggerStatic;
+        mask = kGroupDynamic | kGroupKinematic | kGroupTriggerBody;
+        o->setActivationState(ISLAND_SLEEPING);
+    } else {
+        group = kGroupStatic;
+        mask = kGroupDynamic | kGroupTriggerBody;
+        o->setActivationState(ISLAND_SLEEPING);
+    }
+    s.object = std::move(o);
+    placeStandalone(s);
+    dynamics.addCollisionObject(s.object.get(), group, mask);
+}
+
+void PhysicsImpl::detach(ColliderState& s) {
+    if (s.object) {
+        dynamics.removeCollisionObject(s.object.get());
+        s.object.reset();
+        if (s.body) std::erase(s.body->triggers, &s);
+    } else if (s.body && s.child >= 0) {
+        BodyState& b = *s.body;
+        int i = s.child;
+        // Bullet moves the last child into the freed place; so do we.
+        b.compound->removeChildShapeByIndex(i);
+        b.children[i] = b.children.back();
+        b.children[i]->child = i;
+        b.children.pop_back();
+        b.compound->recalculateLocalAabb();
+        b.massDirty = true;
+        if (b.inWorld && b.body->getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), &dispatcher);
+    }
+    s.body = nullptr;
+    s.child = -1;
+}
+
+void PhysicsImpl::dropPairsOf(ColliderState& s) {
+    for (auto& p : lastPairs) {
+        if ((p.a != &s && p.b != &s) || !p.trigger) continue;
+        PendingEvent e;
+        e.kind = EventKind::TriggerExit;
+        e.a = p.a->owner;
+        e.b = p.b->owner;
+        queuedExits.push_back(std::move(e));
+    }
+    std::erase_if(lastPairs, [&](const PairRecord& p) { return p.a == &s || p.b == &s; });
+}
+
+ColliderState* PhysicsImpl::stateOf(const btCollisionObject* o, int child) {
+    if (!o) return nullptr;
+    switch (o->getUserIndex()) {
+        case kOwnerCollider: return static_cast<ColliderState*>(o->getUserPointer());
+        case kOwnerBody: {
+            auto* b = static_cast<BodyState*>(o->getUserPointer());
+            if (child >= 0 && child < static_cast<int>(b->children.size())) return b->children[child];
+            if (b->children.size() == 1) return b->children[0];
+            return nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+Collider* PhysicsImpl::colliderOf(const btCollisionObject* o, int child) {
+    ColliderState* s = stateOf(o, child);
+    return s ? s->owner : nullptr;
+}
+
+// ---------------------------------------------------------------- placing
+
+void PhysicsImpl::placeChild(ColliderState& s, bool force) {
+    BodyState& b = *s.body;
+    const Transform& bt = b.owner->transform();
+    const Transform& ct = s.owner->transform();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
+    Vec3 pos = bodyRotInv * (ct.transformPoint(s.owner->shapeCenter()) - bt.position());
+    Quat rot = glm::normalize(bodyRotInv * ct.rotation());
+    if (!force && nearlyEqual(pos, s.bodyLocalPos, 1e-5f) && nearlyEqual(rot, s.bodyLocalRot, 1e-6f)) return;
+    s.bodyLocalPos = pos;
+    s.bodyLocalRot = rot;
+    if (s.child >= 0 && !force) {
+        b.compound->updateChildTransform(s.child, btTransform(toBt(rot), toBt(pos - b.com)), true);
+        if (b.inWorld) dynamics.updateSingleAabb(b.body.get());
+    }
+}
+
+void PhysicsImpl::placeStandalone(ColliderState& s) {
+    const Transform& ct = s.owner->transform();
+    btTransform t(toBt(ct.rotation()), toBt(ct.transformPoint(s.owner->shapeCenter())));
+    s.object->setWorldTransform(t);
+    s.object->setInterpolationWorldTransform(t);
+    s.version = ct.version();
+    if (s.object->getBroadphaseHandle()) dynamics.updateSingleAabb(s.object.get());
+}
+
+// ---------------------------------------------------------------- bodies
+
+void PhysicsImpl::addToWorld(BodyState& b) {
+    if (b.inWorld) return;
+    b.body->setCollisionShape(b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : b.compound.get());
+    int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+    int mask = b.kinematic ? (kGroupDynamic | kGroupTriggerStatic | kGroupTriggerBody) : kGroupAll;
+    dynamics.addRigidBody(b.body.get(), group, mask);
+    if (!b.useGravity) b.body->setGravity(btVector3(0, 0, 0));
+    b.inWorld = true;
+}
+
+void PhysicsImpl::removeFromWorld(BodyState& b) {
+    if (!b.inWorld) return;
+    dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void PhysicsImpl::refreshBodyConfig(BodyState& b) {
+    Rigidbody& r = *b.owner;
+    btRigidBody& body = *b.body;
+    if (r.isKinematic != b.kinematic || !b.inWorld) {
+        bool first = !b.inWorld && b.mass < 0;
+        removeFromWorld(b);
+        b.kinematic = r.isKinematic;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        b.massDirty = true;
+        b.sleepThreshold = -2;
+        updateMass(b);
+        addToWorld(b);
+        if (first) {
+            body.setLinearVelocity(toBt(r.velocity_));
+            body.setAngularVelocity(toBt(r.angularVelocity_));
+        }
+    }
+    if (r.mass != b.mass || r.constraints != b.constraints) b.massDirty = true;
+    if (r.centerOfMass != r.appliedCenterOfMass_) {
+        r.customCenterOfMass_ = true;
+        b.massDirty = true;
+    }
+    if (r.inertiaTensor != r.appliedInertia_) {
+        r.customInertia_ = true;
+        b.massDirty = true;
+    }
+    if (b.massDirty) updateMass(b);
+    if (r.useGravity != b.useGravity) {
+        b.useGravity = r.useGravity;
+        body.setFlags(r.useGravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(r.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
+    }
+    float sleep = b.kinematic ? 0.0f : r.sleepThreshold;
+    if (sleep != b.sleepThreshold) {
+        b.sleepThreshold = sleep;
+        if (sleep <= 0) {
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+            float v = std::sqrt(2.0f * sleep);
+            body.setSleepingThresholds(v, v);
+        }
+    }
+    if (r.continuousCollision != b.ccd) {
+        b.ccd = r.continuousCollision;
+        b.massDirty = true;
+        updateMass(b);
+    }
+}
+
+void PhysicsImpl::updateMass(BodyState& b) {
+    b.massDirty = false;
+    Rigidbody& r = *b.owner;
+    btRigidBody& body = *b.body;
+    b.mass = r.mass;
+    b.constraints = r.constraints;
+    float mass = std::max(r.mass, 1e-6f);
+
+    // Mass spread over the solid colliders by volume.
+    float volume = 0;
+    for (auto* s : b.children) volume += std::max(s->data.volume, 1e-9f);
+    Vec3 com(0);
+    if (r.customCenterOfMass_) {
+        com = r.centerOfMass;
+    } else if (!b.children.empty()) {
+        for (auto* s : b.children) com += s->bodyLocalPos * (std::max(s->data.volume, 1e-9f) / volume);
+    }
+    Vec3 inertia(0.1f * mass);
+    if (r.customInertia_) {
+        inertia = r.inertiaTensor;
+    } else if (!b.children.empty()) {
+        inertia = Vec3(0);
+        for (auto* s : b.children) {
+            float m = mass * std::max(s->data.volume, 1e-9f) / volume;
+            btVector3 li(0, 0, 0);
+            s->data.shape->calculateLocalInertia(m, li);
+            glm::mat3 rot = glm::mat3_cast(s->bodyLocalRot);
+            glm::mat3 own = rot * glm::mat3(glm::vec3(li.x(), 0, 0), glm::vec3(0, li.y(), 0), glm::vec3(0, 0, li.z())) *
+                            glm::transpose(rot);
+            Vec3 d = s->bodyLocalPos - com;
+            float d2 = glm::dot(d, d);
+            inertia += Vec3(own[0][0] + m * (d2 - d.x * d.x), own[1][1] + m * (d2 - d.y * d.y),
+                            own[2][2] + m * (d2 - d.z * d.z));
+        }
+    }
+    r.centerOfMass = r.appliedCenterOfMass_ = com;
+    r.inertiaTensor = r.appliedInertia_ = inertia;
+
+    // Moving the centre of mass keeps the object where it is and the material's velocities.
+    if (com != b.com) {
+        btTransform t = body.getWorldTransform();
+        Quat rot = toQuat(t.getRotation());
+        Vec3 objectPos = toVec(t.getOrigin()) - rot * b.com;
+        Vec3 shift = rot * (com - b.com);
+        btVector3 v = body.getLinearVelocity() + body.getAngularVelocity().cross(toBt(shift));
+        b.com = com;
+        t.setOrigin(toBt(objectPos + rot * com));
+        body.setWorldTransform(t);
+        body.setInterpolationWorldTransform(t);
+        body.setLinearVelocity(v);
+        body.setInterpolationLinearVelocity(v);
+        for (auto* s : b.children)
+            b.compound->updateChildTransform(s->child, btTransform(toBt(s->bodyLocalRot), toBt(s->bodyLocalPos - com)), false);
+        b.compound->recalculateLocalAabb();
+    }
+    b.inertia = inertia;
+
+    btCollisionShape* shape = b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape) : b.compound.get();
+    if (body.getCollisionShape() != shape) {
+        bool was = b.inWorld;
+        removeFromWorld(b);
+        body.setCollisionShape(shape);
+        if (was) addToWorld(b);
+    }
+    if (!b.children.empty()) {
+        const PhysicMaterial* m = b.children[0]->owner->material();
+        PhysicMaterial none;
+        if (!m) m = &none;
+        body.setFriction(m->dynamicFriction);
+        body.setRestitution(m->bounciness);
+        body.setUserIndex2(static_cast<int>(m->frictionCombine));
+        body.setUserIndex3(static_cast<int>(m->bounceCombine));
+    }
+
+    if (b.kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setLinearFactor(btVector3(1, 1, 1));
+    } else {
+        body.setMassProps(mass, toBt(inertia));
+        auto frozen = [&](RigidbodyConstraints f) { return hasFlag(r.constraints, f); };
+        btVector3 inv = body.getInvInertiaDiagLocal();
+        if (frozen(RigidbodyConstraints::FreezeRotationX)) inv.setX(0);
+        if (frozen(RigidbodyConstraints::FreezeRotationY)) inv.setY(0);
+        if (frozen(RigidbodyConstraints::FreezeRotationZ)) inv.setZ(0);
+        body.setInvInertiaDiagLocal(inv);
+        body.setLinearFactor(btVector3(frozen(RigidbodyConstraints::FreezePositionX) ? 0 : 1,
+                                       frozen(RigidbodyConstraints::FreezePositionY) ? 0 : 1,
+                                       frozen(RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
+    }
+    body.updateInertiaTensor();
+    if (b.inWorld) dynamics.updateSingleAabb(&body);
+
+    if (b.ccd && !b.children.empty()) {
+        btVector3 lo, hi;
+        b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 e = hi - lo;
+        float thin = std::max(0.01f, std::min({e.x(), e.y(), e.z()}));
+        body.setCcdMotionThreshold(thin * 0.5f);
+        body.setCcdSweptSphereRadius(thin * 0.4f);
+    } else {
+        body.setCcdMotionThreshold(0);
+    }
+}
+
+void PhysicsImpl::readBodyPose(BodyState& b) {
+    Rigidbody& r = *b.owner;
+    Transform& t = r.transform();
+    btRigidBody& body = *b.body;
+    b.moved = r.hasMovePosition_ || r.hasMoveRotation_;
+    if (t.version() != b.writtenVersion || b.moved) {
+        Vec3 p = r.hasMovePosition_ ? r.movePosition_ : t.position();
+        Quat q = glm::normalize(r.hasMoveRotation_ ? r.moveRotation_ : t.rotation());
+        r.hasMovePosition_ = r.hasMoveRotation_ = false;
+        btTransform bt(toBt(q), toBt(p + q * b.com));
+        body.setWorldTransform(bt);
+        if (!b.kinematic) body.setInterpolationWorldTransform(bt);
+        body.activate(true);
+        if (b.inWorld) dynamics.updateSingleAabb(&body);
+        b.writtenVersion = t.version();
+    }
+    for (auto* s : b.children) {
+        const Transform& ct = s->owner->transform();
+        if (ct.version() == s->version) continue;
+        s->version = ct.version();
+        if (!nearlyEqual(ct.lossyScale(), s->scale, 1e-5f)) {
+            detach(*s);
+            pendingColliders.push_back(s);
+            topologyDirty = true;
+            break;  // the children list changed; the rest is looked at next step
+        }
+        placeChild(*s, false);
+    }
+}
+
+void PhysicsImpl::constrainAngular(BodyState& b) {
+    if (b.kinematic) return;
+    btRigidBody& body = *b.body;
+    btVector3 w = body.getAngularVelocity();
+    int frozen = static_cast<int>(b.constraints) & static_cast<int>(RigidbodyConstraints::FreezeRotation);
+    if (frozen) {
+        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+        btVector3 local = basis.transpose() * w;
+        if (frozen & static_cast<int>(RigidbodyConstraints::FreezeRotationX)) local.setX(0);
+        if (frozen & static_cast<int>(RigidbodyConstraints::FreezeRotationY)) local.setY(0);
+        if (frozen & static_cast<int>(RigidbodyConstraints::FreezeRotationZ)) local.setZ(0);
+        w = basis * local;
+    }
+    float maxW = b.owner->maxAngularVelocity;
+    float len = w.length();
+    if (maxW >= 0 && len > maxW) w *= maxW / len;
+    body.setAngularVelocity(w);
+    btVector3 v = body.getLinearVelocity() * body.getLinearFactor();
+    body.setLinearVelocity(v);
+}
+
+void PhysicsImpl::applyBodyInputs(BodyState& b, float dt) {
+    Rigidbody& r = *b.owner;
+    btRigidBody& body = *b.body;
+    b.preVelocity = body.getLinearVelocity();
+    b.preAngular = body.getAngularVelocity();
+    if (b.kinematic) {
+        r.force_ = r.acceleration_ = r.velocityChange_ = Vec3(0);
+        r.torque_ = r.angularAcceleration_ = r.angularImpulse_ = r.angularVelocityChange_ = Vec3(0);
+        return;
+    }
+    const Vec3 zero(0);
+    bool pushed = r.force_ != zero || r.acceleration_ != zero || r.velocityChange_ != zero || r.torque_ != zero ||
+                  r.angularAcceleration_ != zero || r.angularImpulse_ != zero || r.angularVelocityChange_ != zero;
+    btVector3 v = body.getLinearVelocity();
+    btVector3 w = body.getAngularVelocity();
+    if (pushed) {
+        float mass = std::max(r.mass, 1e-6f);
+        v += toBt(r.velocityChange_) * body.getLinearFactor();
+        w += body.getInvInertiaTensorWorld() * toBt(r.angularImpulse_) + toBt(r.angularVelocityChange_);
+        body.applyCentralForce(toBt(r.force_ + r.acceleration_ * mass));
+        // Torque for an angular acceleration, through the inertia in the body's own axes.
+        const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+        btVector3 alpha = basis.transpose() * toBt(r.angularAcceleration_);
+        btVector3 tau = basis * (alpha * toBt(b.inertia));
+        body.applyTorque(toBt(r.torque_) + tau);
+        r.force_ = r.acceleration_ = r.velocityChange_ = Vec3(0);
+        r.torque_ = r.angularAcceleration_ = r.angularImpulse_ = r.angularVelocityChange_ = Vec3(0);
+        body.activate(true);
+    }
+    if (!body.isActive()) return;
+    v *= std::max(0.0f, 1.0f - r.drag * dt);
+    w *= std::max(0.0f, 1.0f - r.angularDrag * dt);
+    body.setLinearVelocity(v);
+    body.setAngularVelocity(w);
+    constrainAngular(b);
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsImpl::sync() {
+    if (topologyDirty) {
+        topologyDirty = false;
+        for (ColliderState* s : colliders) {
+            BodyState* want = resolveBody(*s->owner);
+            bool placed = s->object || s->child >= 0;
+            if (placed && want == s->body) continue;
+            detach(*s);
+            attach(*s, want);
+        }
+        pendingColliders.clear();
+        depthDirty = true;
+    }
+    // Fields the game may have written since the last step.
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        ColliderState& s = *colliders[i];
+        Collider& c = *s.owner;
+        if (!s.data.shape) {
+            if (c.shapeKey() != s.key || c.revision_ != s.revision) {
+                BodyState* b = s.body;
+                detach(s);
+                attach(s, b);
+            }
+            continue;
+        }
+        if (c.isTrigger != s.trigger || c.shapeKey() != s.key || c.revision_ != s.revision) {
+            BodyState* b = s.body;
+            detach(s);
+            attach(s, b);
+            continue;
+        }
+        const PhysicMaterial* m = c.material();
+        PhysicMaterial none;
+        if (!m) m = &none;
+        if (m->dynamicFriction != s.friction || m->bounciness != s.restitution ||
+            static_cast<int>(m->frictionCombine) != s.frictionCombine ||
+            static_cast<int>(m->bounceCombine) != s.bounceCombine) {
+            s.friction = m->dynamicFriction;
+            s.restitution = m->bounciness;
+            s.frictionCombine = static_cast<int>(m->frictionCombine);
+            s.bounceCombine = static_cast<int>(m->bounceCombine);
+            if (s.object) {
+                s.object->setFriction(s.friction);
+                s.object->setRestitution(s.restitution);
+                s.object->setUserIndex2(s.frictionCombine);
+                s.object->setUserIndex3(s.bounceCombine);
+            } else if (s.body) {
+                s.body->massDirty = true;
+            }
+        }
+        if (s.object && c.transform().version() != s.version) {
+            if (!nearlyEqual(c.transform().lossyScale(), s.scale, 1e-5f)) {
+                BodyState* b = s.body;
+                detach(s);
+                attach(s, b);
+            } else {
+                placeStandalone(s);
+            }
+        }
+    }
+    if (depthDirty) {
+        depthDirty = false;
+        writeOrder.clear();
+        for (auto& b : bodies) {
+            int d = 0;
+            for (const Transform* t = b->owner->transform().parent(); t; t = t->parent()) ++d;
+            b->depth = d;
+            writeOrder.push_back(b.get());
+        }
+        std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyState* a, const BodyState* b) {
+            return a->depth < b->depth;
+        });
+    }
+    for (auto& b : bodies) {
+        refreshBodyConfig(*b);
+        readBodyPose(*b);
+    }
+}
+
+void PhysicsImpl::step(float dt) {
+    lastDt = dt;
+    sync();
+    for (auto& b : bodies) applyBodyInputs(*b, dt);
+    simulateWheels(dt);
+    dynamics.stepSimulation(dt, 0, dt);
+    ++steps;
+    for (auto& b : bodies) {
+        if (b->body->isActive()) constrainAngular(*b);
+    }
+    writeBack();
+    dynamics.updateAabbs();
+    collectPairs();
+    deliverEvents();
+}
+
+void PhysicsImpl::writeBack() {
+    for (BodyState* b : writeOrder) {
+        btRigidBody& body = *b->body;
+        if (!b->inWorld) continue;
+        if (b->kinematic ? !b->moved : !body.isActive()) continue;
+        b->moved = false;
+        const btTransform& t = body.getWorldTransform();
+        Quat q = toQuat(t.getRotation());
+        Vec3 p = toVec(t.getOrigin()) - q * b->com;
+        Transform& tr = b->owner->transform();
+        tr.setPositionAndRotation(p, q);
+        b->writtenVersion = tr.version();
+        for (auto* s : b->children) s->version = s->owner->transform().version();
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void PhysicsImpl::collectPairs() {
+    pairs.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int nc = m->getNumContacts();
+        if (nc == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < nc; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderState* s0 = stateOf(o0, pt.m_index0);
+            ColliderState* s1 = stateOf(o1, pt.m_index1);
+            if (!s0 || !s1 || s0 == s1) continue;
+            const float d = pt.getDistance();
+            const bool trigger = s0->trigger || s1->trigger;
+            if (d > (trigger ? kTriggerStay : kSolidStay)) continue;
+            const bool flip = s1->id < s0->id;
+            ColliderState* a = flip ? s1 : s0;
+            ColliderState* b = flip ? s0 : s1;
+            const std::uint64_t key = pairKey(a->id, b->id);
+            PairRecord* rec = nullptr;
+            for (std::size_t k = pairs.size(); k-- > 0;) {
+                if (pairs[k].key == key) {
+                    rec = &pairs[k];
+                    break;
+                }
+            }
+            if (!rec) {
+                if (pairs.size() == pairs.capacity()) continue;  // more pairs than we ever expected; drop
+                pairs.emplace_back();
+                rec = &pairs.back();
+                rec->key = key;
+                rec->a = a;
+                rec->b = b;
+                rec->trigger = trigger;
+                rec->minDistance = d;
+                rec->count = 0;
+                rec->impulseOnA.setZero();
+            }
+            rec->minDistance = std::min(rec->minDistance, d);
+            // Bullet's normal points from body 1 towards body 0.
+            btVector3 normal = flip ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+            rec->impulseOnA += normal * pt.getAppliedImpulse();
+            if (rec->count < Collision::kMaxContacts) {
+                rec->points[rec->count] = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                rec->normals[rec->count] = normal;
+                rec->distances[rec->count] = d;
+                ++rec->count;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+
+    events.clear();
+    for (auto& e : queuedExits) events.push_back(std::move(e));
+    queuedExits.clear();
+    std::size_t i = 0, j = 0, out = 0;
+    while (i < pairs.size() || j < lastPairs.size()) {
+        if (j >= lastPairs.size() || (i < pairs.size() && pairs[i].key < lastPairs[j].key)) {
+            PairRecord& p = pairs[i++];
+            if (p.minDistance > (p.trigger ? kTriggerEnter : kSolidEnter)) continue;  // near, not touching yet
+            if (events.size() < events.capacity()) {
+                PendingEvent e;
+                e.kind = p.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+                e.a = p.a->owner;
+                e.b = p.b->owner;
+                e.data = p;
+                events.push_back(std::move(e));
+            }
+            pairs[out++] = p;
+        } else if (i >= pairs.size() || lastPairs[j].key < pairs[i].key) {
+            PairRecord& p = lastPairs[j++];
+            if (p.trigger && events.size() < events.capacity()) {
+                PendingEvent e;
+                e.kind = EventKind::TriggerExit;
+                e.a = p.a->owner;
+                e.b = p.b->owner;
+                events.push_back(std::move(e));
+            }
+        } else {
+            pairs[out++] = pairs[i++];
+            ++j;
+        }
+    }
+    pairs.resize(out);
+    std::swap(pairs, lastPairs);
+}
+
+namespace {
+
+template <class F>
+void sendToObject(GameObject& o, F&& f) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    const auto& comps = o.components();
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (c && c->isActiveAndEnabled()) f(*c);
+    }
+}
+
+// The collider's own object, then the object of its rigid body when that is another one.
+template <class F>
+void sendToSide(Collider& self, F&& f) {
+    GameObject& own = self.gameObject();
+    sendToObject(own, f);
+    if (Rigidbody* r = PhysicsImpl::bodyOf(&self); r && &r->gameObject() != &own) sendToObject(r->gameObject(), f);
+}
+
+Vec3 pointVelocity(const BodyState* b, const btVector3& p) {
+    if (!b || b->kinematic) return b ? toVec(b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition())) : Vec3(0);
+    return toVec(b->preVelocity + b->preAngular.cross(p - b->body->getCenterOfMassPosition()));
+}
+
+void fillCollision(Collision& c, Collider& self, Collider& other, const PairRecord& r, bool selfIsA) {
+    c.collider = &other;
+    c.rigidbody = PhysicsImpl::bodyOf(&other);
+    c.contactCount = r.count;
+    float sign = selfIsA ? 1.0f : -1.0f;
+    for (int k = 0; k < r.count; ++k) {
+        c.contacts[k].point = toVec(r.points[k]);
+        c.contacts[k].normal = toVec(r.normals[k]) * sign;
+        c.contacts[k].separation = r.distances[k];
+        c.contacts[k].thisCollider = &self;
+        c.contacts[k].otherCollider = &other;
+    }
+    c.impulse = toVec(r.impulseOnA) * sign;
+    const btVector3 at = r.count > 0 ? r.points[0] : btVector3(0, 0, 0);
+    const ColliderState* ss = PhysicsImpl::colliderState(&self);
+    const ColliderState* os = PhysicsImpl::colliderState(&other);
+    Vec3 vs = pointVelocity(ss ? ss->body : nullptr, at);
+    Vec3 vo = pointVelocity(os ? os->body : nullptr, at);
+    c.relativeVelocity = vo - vs;
+}
+
+}  // namespace
+
+void PhysicsImpl::deliver(const PendingEvent& e) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    if (!a || !b) return;
+    switch (e.kind) {
+        case EventKind::TriggerEnter:
+            sendToSide(*a, [&](Component& c) { c.onTriggerEnter(*b); });
+            if ((b = e.b.get()) && (a = e.a.get())) sendToSide(*b, [&](Component& c) { c.onTriggerEnter(*a); });
+            break;
+        case EventKind::TriggerExit:
+            sendToSide(*a, [&](Component& c) { c.onTriggerExit(*b); });
+            if ((b = e.b.get()) && (a = e.a.get())) sendToSide(*b, [&](Component& c) { c.onTriggerExit(*a); });
+            break;
+        case EventKind::CollisionEnter: {
+            Collision ca;
+            fillCollision(ca, *a, *b, e.data, true);
+            sendToSide(*a, [&](Component& c) { c.onCollisionEnter(ca); });
+            if (!(b = e.b.get()) || !(a = e.a.get())) break;
+            Collision cb;
+            fillCollision(cb, *b, *a, e.data, false);
+            sendToSide(*b, [&](Component& c) { c.onCollisionEnter(cb); });
+            break;
+        }
+    }
+}
+
+void PhysicsImpl::deliverEvents() {
+    // Handlers may disable colliders, which queues exits for the next step; never touch `events`
+    // from there.
+    for (std::size_t i = 0; i < events.size(); ++i) deliver(events[i]);
+    events.clear();
+}
+
+// ---------------------------------------------------------------- ray casts
+
+namespace {
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    LayerMask mask;
+    bool hitTriggers = true;
+    const BodyState* skip = nullptr;
+    ColliderState* state = nullptr;
+    btVector3 normal{0, 1, 0};
+
+    bool skipped(const BodyState* b) const {
+        return skip && b && (b == skip || b->owner->transform().isChildOf(&skip->owner->transform()));
+    }
+    bool usable(const ColliderState* s) const {
+        if (!s) return false;
+        if (s->trigger && !hitTriggers) return false;
+        if (skipped(s->body)) return false;
+        return mask.contains(s->owner->gameObject().layer());
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        switch (o->getUserIndex()) {
+            case kOwnerCollider: return usable(static_cast<const ColliderState*>(o->getUserPointer()));
+            case kOwnerBody: return !skipped(static_cast<const BodyState*>(o->getUserPointer()));
+            default: return false;
+        }
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* s = PhysicsImpl::stateOf(r.m_collisionObject, child);
+        if (!usable(s)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // A ray starting inside a solid meets its surface at once with no usable normal; it passes.
+        if (r.m_hitFraction <= 0 && n.length2() < 1e-8f) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        state = s;
+        normal = n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0);
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool PhysicsImpl::raycast(const btVector3& from, const btVector3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers,
+                          const BodyState* skipBody, float* fraction, ColliderState** hitState) {
+    RayCallback cb;
+    cb.mask = mask;
+    cb.hitTriggers = hitTriggers;
+    cb.skip = skipBody;
+    dynamics.rayTest(from, to, cb);
+    if (!cb.state) return false;
+    if (fraction) *fraction = cb.m_closestHitFraction;
+    if (hitState) *hitState = cb.state;
+    if (hit) {
+        hit->point = toVec(from.lerp(to, cb.m_closestHitFraction));
+        hit->normal = toVec(cb.normal);
+        hit->distance = (to - from).length() * cb.m_closestHitFraction;
+        hit->collider = cb.state->owner;
+        hit->rigidbody = cb.state->body ? cb.state->body->owner : nullptr;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- the service
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::of(const World& w) { return w.service<PhysicsWorld>(); }
+
+PhysicsWorld& PhysicsWorld::install(World& w) {
+    if (PhysicsWorld* p = of(w)) return *p;
+    PhysicsWorld& p = w.addService<PhysicsWorld>(w);
+    p.impl_->adoptExisting();
+    return p;
+}
+
+void PhysicsWorld::fixedStep(World&, float dt) { impl_->step(dt); }
+
+void PhysicsWorld::objectDestroyed(World&, GameObject& o) { impl_->objectDestroyed(o); }
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->gravity = g;
+    impl_->dynamics.setGravity(detail::toBt(g));
+    for (auto& b : impl_->bodies) {
+        if (!b->useGravity) continue;
+        b->body->setGravity(detail::toBt(g));
+        b->body->activate(true);
+    }
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
+                           LayerMask mask, bool hitTriggers) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    impl_->sync();
+    float dist = std::min(maxDistance, 1e5f);
+    Vec3 to = origin + direction / len * dist;
+    return impl_->raycast(detail::toBt(origin), detail::toBt(to), hit, mask, hitTriggers, nullptr);
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto set = [&](int x, int y) {
+        if (ignore)
+            impl_->layerMatrix[x] |= 1u << y;
+        else
+            impl_->layerMatrix[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (impl_->layerMatrix[a] >> b) & 1u;
+}
+
+long long PhysicsWorld::stepCount() const { return impl_->steps; }
+
+}  // namespace mt

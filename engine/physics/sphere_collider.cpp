@@ -1,0 +1,18 @@
+#include "engine/physics/sphere_collider.h"
+
+#include <cmath>
+
+#include "engine/physics/physics_impl.h"
+
+namespace mt {
+
+Collider::ShapeKey SphereCollider::shapeKey() const { return {center.x, center.y, center.z, radius, 0, 0, 0, 0, 0, 0}; }
+
+void SphereCollider::buildShape(detail::ShapeData& out, const Vec3& scale) const {
+    Vec3 s = glm::abs(scale);
+    float r = std::max(std::fabs(radius) * std::max({s.x, s.y, s.z}), 1e-4f);
+    out.shape = std::make_unique<btSphereShape>(r);
+    out.volume = 4.0f / 3.0f * kPi * r * r * r;
+}
+
+}  // namespace mt
