@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_service.h"
 #include "engine/audio/synth_generators.h"
 
 namespace mt {
@@ -48,6 +50,19 @@ std::vector<SynthClip> synthesizeAllClips() {
     clips.reserve(kGenerators.size());
     for (const auto& g : kGenerators) clips.push_back(g.make());
     return clips;
+}
+
+AudioClip toAudioClip(SynthClip&& clip) {
+    AudioClip a;
+    a.name = std::move(clip.name);
+    a.frequency = clip.sampleRate;
+    a.channels = 1;
+    a.samples = std::move(clip.samples);
+    return a;
+}
+
+void registerSynthClips(AudioService& audio) {
+    for (auto& c : synthesizeAllClips()) audio.addClip(std::make_shared<AudioClip>(toAudioClip(std::move(c))));
 }
 
 }  // namespace mt

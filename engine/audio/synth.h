@@ -25,6 +25,9 @@
 
 namespace mt {
 
+class AudioService;
+struct AudioClip;
+
 struct SynthClip {
     std::string name;
     int sampleRate = 22050;
@@ -42,5 +45,12 @@ std::optional<SynthClip> synthesizeClip(std::string_view name);
 
 // All of them, in the order of synthClipNames().
 std::vector<SynthClip> synthesizeAllClips();
+
+// The audio model's clip of a synthesised one (its samples move over).
+AudioClip toAudioClip(SynthClip&& clip);
+
+// Synthesises every clip and adds it to the audio service's clips under its name, where the
+// scenes' clip references find it. Call once at start-up.
+void registerSynthClips(AudioService& audio);
 
 }  // namespace mt

@@ -78,6 +78,12 @@ Value toValue(const Json& v) {
     return std::monostate{};
 }
 
+void appendIndex(std::string& path, std::size_t i) {
+    path += '[';
+    path += std::to_string(i);
+    path += ']';
+}
+
 constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
@@ -161,7 +167,7 @@ void FieldReader::check(const TypeDesc& t, Json& v, std::string& path) const {
             if (!v.is_array()) fail(path, "a list", v);
             std::size_t len = path.size();
             for (std::size_t i = 0; i < v.size(); ++i) {
-                path += "[" + std::to_string(i) + "]";
+                appendIndex(path, i);
                 check(*t.element, v[i], path);
                 path.resize(len);
             }
@@ -279,7 +285,7 @@ void FieldReader::apply(const TypeDesc& t, const Json& v, void* dst, std::string
             t.arrayResize(dst, v.size());
             std::size_t len = path.size();
             for (std::size_t i = 0; i < v.size(); ++i) {
-                path += "[" + std::to_string(i) + "]";
+                appendIndex(path, i);
                 apply(*t.element, v[i], t.arrayAt(dst, i), path);
                 path.resize(len);
             }

@@ -151,7 +151,9 @@ bool SceneManager::loadNow(std::string_view name) {
 }
 
 void SceneManager::endOfFrame(World&) {
-    while (!requests_.empty()) {
+    // Only the requests made so far: one that a new scene's creation calls make waits for the
+    // end of the next frame, so a scene that loads itself cannot loop here.
+    for (std::size_t pending = requests_.size(); pending > 0 && !requests_.empty(); --pending) {
         Request& r = requests_.front();
         if (!r.async) {
             SceneDesc desc;
@@ -162,11 +164,11 @@ void SceneManager::endOfFrame(World&) {
             continue;
         }
         if (!r.result) {
-            if (r.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+            if (r.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
             r.result = r.parsing.get();
             r.async->parsed.store(1.0f, std::memory_order_relaxed);
         }
-        if (!r.result->second && !r.async->allowActivation) break;
+        if (!r.result->second && !r.async->allowActivation) return;
         Request done = std::move(r);
         requests_.pop_front();
         bool ok = activate(done.name, done.position, done.result->first, done.result->second);

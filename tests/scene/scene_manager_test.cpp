@@ -60,7 +60,7 @@ protected:
 }  // namespace
 
 TEST_F(SceneLoading, TheListComesFromBuildJson) {
-    EXPECT_EQ(manager->sceneList(), (std::vector<std::string>{"menu", "level", "everything", "broken"}));
+    EXPECT_EQ(manager->sceneList(), (std::vector<std::string>{"menu", "level", "everything", "broken", "chain"}));
     EXPECT_EQ(manager->positionOf("level"), 1);
     EXPECT_EQ(manager->layers().index("Bike"), 9);
     EXPECT_EQ(manager->layers().index("Ignore Raycast"), 2);
@@ -138,7 +138,7 @@ TEST_F(SceneLoading, ASceneOutsideTheListIsRefusedWithOneLine) {
 
     EXPECT_EQ(world.log().lines(), (std::vector<std::string>{
                                        "Scene \"nowhere\" is not in the scene list and cannot be loaded",
-                                       "Scene position 7 is not in the scene list (4 scenes) and cannot be loaded",
+                                       "Scene position 7 is not in the scene list (5 scenes) and cannot be loaded",
                                        "Scene \"../menu\" is not in the scene list and cannot be loaded",
                                    }));
     EXPECT_TRUE(a.isDone());
@@ -209,4 +209,13 @@ TEST_F(SceneLoading, BackgroundLoadOfABadSceneEndsFailedAndKeepsTheOldOne) {
               (std::vector<std::string>{"Scene \"broken\" was not loaded: " + a.error()}));
     EXPECT_EQ(manager->activeSceneName(), "menu");
     EXPECT_TRUE(world.find("MenuRoot"));
+}
+
+TEST_F(SceneLoading, ALoadAskedForByANewSceneWaitsForTheNextFrame) {
+    ASSERT_TRUE(manager->loadNow("menu"));
+    manager->load("chain");  // its object asks for "level" when it is created
+    world.frame(0.02f);
+    EXPECT_EQ(manager->activeSceneName(), "chain");
+    world.frame(0.02f);
+    EXPECT_EQ(manager->activeSceneName(), "level");
 }

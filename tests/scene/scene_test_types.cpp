@@ -48,6 +48,7 @@ void registerTypes() {
         .field("any", &Everything::any)
         .field("onClick", &Everything::onClick);
     r.component<Lifecycle>("Lifecycle").field("note", &Lifecycle::note);
+    r.component<LoadOnAwake>("LoadOnAwake").field("scene", &LoadOnAwake::scene);
 }
 
 std::string dataDir() {

@@ -86,6 +86,13 @@ public:
     void onDestroy() override { journal().push_back("destroy " + gameObject().name()); }
 };
 
+// Asks for another scene as soon as it is created.
+class LoadOnAwake : public Component {
+public:
+    std::string scene;
+    void awake() override { Scenes::load(scene); }
+};
+
 // Registers the types above once per test program.
 void registerTypes();
 
