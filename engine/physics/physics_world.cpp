@@ -606,6 +606,7 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
         btTransform bt(toBt(q), toBt(p + q * b.com));
         body.setWorldTransform(bt);
         if (!b.kinematic) body.setInterpolationWorldTransform(bt);
+        body.updateInertiaTensor();
         body.activate(true);
         if (b.inWorld) dynamics.updateSingleAabb(&body);
         b.writtenVersion = t.version();
