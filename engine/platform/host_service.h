@@ -25,7 +25,8 @@ public:
     explicit HostService(std::unique_ptr<HostBridge> bridge = nullptr);
     ~HostService() override;
 
-    // Makes the call; false when it failed. Nothing the bridge does escapes as an exception.
+    // Makes the call on the main thread; false when it failed. Nothing the bridge does escapes as
+    // an exception.
     bool call(HostCall c);
     bool call(std::string_view method, std::initializer_list<std::string_view> args = {});
 

@@ -34,11 +34,11 @@ TEST_F(HostComponentsTest, ALaterDuplicateDestroysItsOwnObjectAndTheFirstStaysRe
         SCOPED_TRACE(c.type);
         GameObject* first = world.createObject(std::string("first ") + c.type);
         Component* kept = first->addComponent(c.type);
-        GameObject* second = world.createObject(std::string("second ") + c.type);
-        second->addComponent(c.type);
+        const std::string second = std::string("second ") + c.type;
+        world.createObject(second)->addComponent(c.type);
         EXPECT_EQ(c.registered(), kept);
         frame();
-        EXPECT_EQ(world.find(second->name()), nullptr);
+        EXPECT_EQ(world.find(second), nullptr);
         EXPECT_EQ(world.find(first->name()), first);
         EXPECT_EQ(c.registered(), kept);
         EXPECT_EQ(first->survivesSceneLoads(), c.survives);

@@ -26,6 +26,11 @@
 using namespace mt;
 using ::testing::UnorderedElementsAre;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The VM lives until the process ends and never frees what it allocated for itself.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libzip.so\nleak:libz.so\n"; }
+#endif
+
 namespace {
 
 std::mutex vmMessagesMutex;
