@@ -94,11 +94,11 @@ float bandShare(std::span<const float> s, int sampleRate, float lo, float hi) {
 }
 
 std::optional<float> fundamentalHz(std::span<const float> s, int sampleRate, float minHz, float maxHz) {
-    const auto minLag = static_cast<std::size_t>(sampleRate / maxHz);
+    const auto minLag = std::max<std::size_t>(2, static_cast<std::size_t>(sampleRate / maxHz));
     const auto maxLag = static_cast<std::size_t>(std::ceil(sampleRate / minHz));
-    if (s.size() < maxLag * 2 + 2) return std::nullopt;
+    if (minLag >= maxLag || s.size() < maxLag * 2 + 2) return std::nullopt;
     const std::size_t window =
-        std::min<std::size_t>(s.size() - maxLag - 1, std::max<std::size_t>(sampleRate / 2, 2 * maxLag));
+        std::min<std::size_t>(s.size() - maxLag - 2, std::max<std::size_t>(sampleRate / 2, 2 * maxLag));
     // Centred, so that a loudness curve (all positive) is judged by its ups and downs.
     const std::size_t used = window + maxLag + 2;
     double mean = 0;
