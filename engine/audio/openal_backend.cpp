@@ -24,6 +24,9 @@ struct OpenAlBackend::State {
         ALuint source = 0;
         ALuint buffer = 0;
         bool pending = false;  // to start sounding at the end of the frame's calls
+        // What OpenAL was last told, so that a steady source costs no calls.
+        float gain = 0, pitch = -1;
+        bool loop = false;
     };
     std::unordered_map<VoiceId, Voice> voices;
     std::vector<ALuint> freeSources;
@@ -131,7 +134,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(const std::string& deviceName
     s->device = device;
     s->context = context;
     alListenerf(AL_GAIN, 1.0f);
-    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(s)));
+    return std::make_unique<OpenAlBackend>(std::move(s));
 }
 
 OpenAlBackend::OpenAlBackend(std::unique_ptr<State> s) : s_(std::move(s)) {}
@@ -165,6 +168,8 @@ void OpenAlBackend::start(VoiceId voice, const AudioClip& clip, bool loop, float
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(v.buffer));
     alSourcei(v.source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(v.source, AL_GAIN, 0.0f);
+    v.gain = 0;
+    v.loop = loop;
     float len = clip.length();
     if (offset > 0 && len > 0) {
         offset = loop ? std::fmod(offset, len) : std::min(offset, len * 0.999f);
@@ -201,11 +206,17 @@ void OpenAlBackend::stop(VoiceId voice) {
 void OpenAlBackend::setParams(VoiceId voice, float gain, float pitch, bool loop) {
     auto* v = s_->find(voice);
     if (!v) return;
-    s_->makeCurrent();
-    alSourcef(v->source, AL_GAIN, std::max(gain, 0.0f));
+    gain = std::max(gain, 0.0f);
     // OpenAL does not play backwards; a negative pitch plays forwards at its size.
-    alSourcef(v->source, AL_PITCH, std::fabs(pitch));
-    alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    pitch = std::fabs(pitch);
+    if (gain == v->gain && pitch == v->pitch && loop == v->loop) return;
+    s_->makeCurrent();
+    if (gain != v->gain) alSourcef(v->source, AL_GAIN, gain);
+    if (pitch != v->pitch) alSourcef(v->source, AL_PITCH, pitch);
+    if (loop != v->loop) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    v->gain = gain;
+    v->pitch = pitch;
+    v->loop = loop;
 }
 
 void OpenAlBackend::update() {

@@ -6,7 +6,8 @@
 // its first mix already has the frame's gain: a muted source never leaks a click.
 //
 // Buffers are kept for the life of the backend, keyed by the clip: the game's clips are made once
-// at start-up and live as long as the game.
+// at start-up and live as long as the game. A different clip later found at the same address is
+// told apart by its samples and uploaded afresh.
 #pragma once
 
 #include <memory>
@@ -34,9 +35,10 @@ public:
     int voices() const;
     int buffers() const;
 
-private:
-    struct State;
+    struct State;  // OpenAL's objects; only open() can make one
     explicit OpenAlBackend(std::unique_ptr<State> s);
+
+private:
     std::unique_ptr<State> s_;
 };
 

@@ -251,6 +251,32 @@ TEST(OpenAlBackend, PauseHoldsTheSoundAndStopEndsIt) {
     }
 }
 
+// Buffers are kept per clip; a clip whose samples were replaced (same object, same address) must
+// not go on playing the old sound.
+TEST(OpenAlBackend, AClipFilledAnewIsHeardAnew) {
+    WaveRun run;
+    ASSERT_TRUE(run.ok());
+    auto clip = toneClip("tone", 440);
+    auto& s = run.source(clip);
+    s.play();
+    double t0 = run.now();
+    run.run(0.3);
+    double t1 = run.now();
+    s.stop();
+    run.run(0.04);
+    clip->samples = toneClip("tone", 880, 0.5f)->samples;
+    clip->samples.resize(clip->samples.size() / 2);  // one second: still whole cycles
+    s.play();
+    double t2 = run.now();
+    run.run(0.3);
+    double t3 = run.now();
+    EXPECT_EQ(run.backend().buffers(), 1);
+    auto mix = run.finish();
+    EXPECT_NEAR(test::toneAmplitude(between(mix, t0, t1), kMixRate, 440), 0.5f, 0.05f);
+    EXPECT_NEAR(test::toneAmplitude(between(mix, t2, t3), kMixRate, 880), 0.5f, 0.05f);
+    EXPECT_LT(test::toneAmplitude(between(mix, t2, t3), kMixRate, 440), 0.01f);
+}
+
 TEST(OpenAlBackend, WithoutADeviceTheGameRunsSilentWithTheSameSourceStates) {
     waveFile();
     World world;
