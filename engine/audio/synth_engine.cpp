@@ -116,9 +116,9 @@ SynthClip lowEngine() {
     return render({
         .name = "LowEngine", .seed = 0x10E, .firingHz = 30.0f, .cycles = 40, .pulseMs = 4.5f,
         .timingJitter = 0.03f, .strengthJitter = 0.12f,
-        .modes = {{{45, 2, 1.0f}, {95, 3, 0.8f}, {190, 4, 0.4f}, {380, 3, 0.15f}, {0, 1, 0}}},
+        .modes = {{{45, 2, 0.8f}, {95, 3, 0.8f}, {190, 4, 0.5f}, {380, 3, 0.3f}, {750, 2, 0.12f}}},
         .raspLevel = 0.15f, .raspHz = 700, .raspQ = 1.5f, .raspDecayMs = 4, .hum = 0.03f,
-        .drive = 0.8f, .lowpassHz = 1100,
+        .drive = 0.8f, .lowpassHz = 1500,
     });
 }
 
