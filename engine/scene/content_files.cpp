@@ -27,6 +27,7 @@ std::string ContentFiles::path(std::string_view relative) const {
 }
 
 bool ContentFiles::read(std::string_view relative, std::string& out) const {
+    if (!exists(relative)) return false;  // a folder opens as a stream too, and reads as nothing
     std::ifstream in(path(relative), std::ios::binary);
     if (!in) return false;
     std::ostringstream s;

@@ -49,7 +49,8 @@ void SceneManager::readBuildList() {
                     index = std::stoi(it.key());
                 } catch (const std::exception&) {
                 }
-                if (!it.value().is_string() || !layers_.define(index, it.value().get<std::string>()))
+                bool free = index >= 0 && index < LayerTable::kCount && layers_.name(index).empty();
+                if (!free || !it.value().is_string() || !layers_.define(index, it.value().get<std::string>()))
                     world_.log().write("build.json: layer \"" + it.key() + "\" is not a free layer 0 … 31 with a new name");
             }
         }
@@ -148,6 +149,11 @@ bool SceneManager::loadNow(std::string_view name) {
     SceneDesc desc;
     auto error = parse(scenes_[*p], desc);
     return activate(scenes_[*p], *p, desc, error);
+}
+
+bool SceneManager::loadNow(int position) {
+    auto p = resolve(position);
+    return p && loadNow(scenes_[*p]);
 }
 
 void SceneManager::endOfFrame(World&) {

@@ -66,6 +66,7 @@ public:
     // Loads at once: for whoever runs the world, before its first frame, and for tools and tests.
     // Never from inside a component's own call (it destroys the old scene's objects at once).
     bool loadNow(std::string_view name);
+    bool loadNow(int position);
 
     // After a load: its objects exist and have had their creation calls. The engine's services
     // hear it through Service::sceneLoaded first.

@@ -111,7 +111,7 @@ TEST_F(SceneLoading, LoadTakesEffectAtTheEndOfTheFrameKeepingSurvivors) {
 TEST_F(SceneLoading, LoadByPositionAndReloadMakeFreshObjects) {
     std::vector<std::string> heard;
     manager->sceneLoaded.subscribe([&](const SceneInfo& s) { heard.push_back(s.name); });
-    ASSERT_TRUE(manager->loadNow("level"));
+    ASSERT_TRUE(manager->loadNow(1));
     Ref<GameObject> first = world.find("LevelRoot");
     EXPECT_TRUE(manager->load(manager->activeScenePosition()));
     world.frame(0.02f);
