@@ -4,17 +4,19 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/render/enabled_components.h"
 
 namespace mt {
 
 Camera* Camera::main(const World& w) {
     Camera* first = nullptr;
-    for (Camera* c : w.findObjectsOfType<Camera>()) {
-        if (!c->enabled()) continue;
-        if (c->gameObject().compareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    Camera* tagged = nullptr;
+    forEachEnabled<Camera>(w, [&](Camera& c) {
+        if (!first) first = &c;
+        if (c.gameObject().compareTag("MainCamera")) tagged = &c;
+        return tagged == nullptr;
+    });
+    return tagged ? tagged : first;
 }
 
 Camera* Camera::main() {

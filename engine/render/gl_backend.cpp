@@ -10,12 +10,14 @@
 #include <unordered_map>
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/enabled_components.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -28,6 +30,7 @@ namespace mt {
 namespace {
 
 constexpr int kMaxPointLights = 8;
+constexpr int kShadowMapSize = 2048;
 
 struct GpuVertex {
     float position[3];
@@ -60,10 +63,11 @@ struct OverlayTexture {
     TextureFormat format = TextureFormat::Rgba8;
 };
 
-// Uniform locations of one program, looked up by name once.
+// Uniform locations of one program, looked up by name once. Keyed by the literal's address: the
+// names are string literals of this file, and no string is built per lookup.
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> loc;
+    std::unordered_map<const char*, GLint> loc;
     GLint operator[](const char* name) {
         auto it = loc.find(name);
         if (it != loc.end()) return it->second;
@@ -76,6 +80,8 @@ struct DrawItem {
     GpuMesh* gpu;
     Mat4 model;
     float distance;
+    Vec3 centre;  // of the bounding sphere, world space
+    float radius;
 };
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
@@ -103,6 +109,7 @@ private:
     void releaseTargets();
     void drawCamera(World& w, Camera& cam, RenderSettings& rs);
     void drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane);
+    bool drawShadowMap(const Camera& cam, const Light& sun, float distance);
     void drawMeshes(std::vector<DrawItem>& items, bool blended);
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
@@ -113,7 +120,10 @@ private:
 
     std::unique_ptr<Window> window_;
     gl::ShaderDialect dialect_ = gl::ShaderDialect::Desktop330;
-    Program lit_, sky_, particle_, overlay_;
+    Program lit_, sky_, particle_, overlay_, depth_;
+    GLuint shadowFbo_ = 0, shadowMap_ = 0;
+    Mat4 shadowMatrix_{1};
+    bool shadowsOn_ = false;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLuint overlayVao_ = 0, overlayVbo_ = 0;
@@ -130,7 +140,8 @@ private:
     long long frames_ = 0;
 
     // Per-frame scratch, kept to avoid reallocating every frame.
-    std::vector<DrawItem> opaque_, blended_;
+    std::vector<Camera*> cameras_;
+    std::vector<DrawItem> opaque_, blended_, casters_;
     std::vector<Light*> points_;
     std::vector<ParticleVertex> particleVerts_;
     std::vector<GpuVertex> uploadVerts_;
@@ -148,7 +159,9 @@ GlBackend::~GlBackend() {
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
     for (auto& [id, t] : overlayTextures_) glDeleteTextures(1, &t.tex);
-    for (Program* p : {&lit_, &sky_, &particle_, &overlay_})
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowMap_);
+    for (Program* p : {&lit_, &sky_, &particle_, &overlay_, &depth_})
         if (p->id) glDeleteProgram(p->id);
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -167,7 +180,8 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
         Program* p;
         const gl::ShaderSource* s;
     } programs[] = {{&lit_, &gl::kLitShader}, {&sky_, &gl::kSkyShader}, {&particle_, &gl::kParticleShader},
-                    {&overlay_, &gl::kOverlayShader}};
+                    {&overlay_, &gl::kOverlayShader},
+                    {&depth_, &gl::kDepthShader}};
     for (auto& e : programs) {
         e.p->id = gl::buildProgram(*e.s, dialect_, error);
         if (!e.p->id) return false;
@@ -203,6 +217,29 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, whitePixel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // The sun's shadow map: depth compared in the sampler, filtered for soft edges.
+    glGenTextures(1, &shadowMap_);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -367,11 +404,14 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    std::vector<Camera*> cams = w.findObjectsOfType<Camera>();
-    std::erase_if(cams, [](Camera* c) { return !c->enabled(); });
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cams) drawCamera(w, *c, rs);
-    stats_.cameras = static_cast<int>(cams.size());
+    cameras_.clear();
+    forEachEnabled<Camera>(w, [&](Camera& c) { cameras_.push_back(&c); });
+    // Insertion sort: a handful of cameras, and equal depths keep their creation order.
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    for (Camera* c : cameras_) drawCamera(w, *c, rs);
+    stats_.cameras = static_cast<int>(cameras_.size());
 
     glViewport(0, 0, fbWidth_, fbHeight_);
     drawOverlay(overlay);
@@ -423,41 +463,46 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClear::Nothing: break;
     }
-    if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
 
     // Gather what this camera sees: its layers, inside the view volume.
     opaque_.clear();
     blended_.clear();
+    casters_.clear();
     const glm::mat4 vpT = glm::transpose(viewProj);
     const Vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
                             vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
-    for (MeshRenderer* mr : w.findObjectsOfType<MeshRenderer>()) {
-        if (!mr->enabled() || !cam.cullingMask.contains(mr->gameObject().layer())) continue;
+    forEachEnabled<MeshRenderer>(w, [&](MeshRenderer& r) {
+        MeshRenderer* mr = &r;
+        if (!cam.cullingMask.contains(mr->gameObject().layer())) return;
         const std::shared_ptr<Mesh>& mesh = mr->mesh();
         GpuMesh* g = upload(mesh);
-        if (!g) continue;
+        if (!g) return;
         const Mat4 model = mr->transform().localToWorld();
         const Bounds b = mesh->bounds();
         const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
         const Vec3 s = mr->transform().lossyScale();
         const float radius = glm::length(b.size() * 0.5f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        const Material& mat = mr->activeMaterial();
+        const DrawItem item{mr, g, model, glm::length(centre - camPos), centre, radius};
+        // Casters out of view still throw shadows into it.
+        if (mr->castShadows && !mat.blends() && mat.shading == Shading::Lit) casters_.push_back(item);
         bool inside = true;
         for (const Vec4& p : planes)
             if (glm::dot(Vec3(p), centre) + p.w < -radius * glm::length(Vec3(p))) {
                 inside = false;
                 break;
             }
-        if (!inside) continue;
-        DrawItem item{mr, g, model, glm::length(centre - camPos)};
-        (mr->activeMaterial().blends() ? blended_ : opaque_).push_back(item);
-    }
+        if (!inside) return;
+        (mat.blends() ? blended_ : opaque_).push_back(item);
+    });
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
     // The point lights nearest to reaching the camera's surroundings.
     points_.clear();
-    for (Light* l : w.findObjectsOfType<Light>())
-        if (l->enabled() && l->type == LightType::Point && l->intensity > 0 && l->range > 0) points_.push_back(l);
+    forEachEnabled<Light>(w, [&](Light& l) {
+        if (l.type == LightType::Point && l.intensity > 0 && l.range > 0) points_.push_back(&l);
+    });
     auto reach = [&](const Light* l) { return glm::length(l->transform().position() - camPos) - l->range; };
     if (static_cast<int>(points_.size()) > kMaxPointLights) {
         std::partial_sort(points_.begin(), points_.begin() + kMaxPointLights, points_.end(),
@@ -465,8 +510,25 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         points_.resize(kMaxPointLights);
     }
 
+    shadowsOn_ = rs.shadows && sun && shadowFbo_ && sunColor_ != Vec3(0) &&
+                 drawShadowMap(cam, *sun, std::max(1.0f, rs.shadowDistance));
+    if (shadowsOn_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+    }
+
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(lit_["u_shadows"], shadowsOn_ ? 1 : 0);
+    glUniform1i(lit_["u_shadowMap"], 1);
+    glUniformMatrix4fv(lit_["u_shadowMatrix"], 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    {
+        const float worldTexel = std::max(1.0f, rs.shadowDistance) / kShadowMapSize;
+        glUniform3f(lit_["u_shadowParams"], 1.0f / kShadowMapSize, worldTexel * 1.5f, 0.8f);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_);
     setSceneUniforms(lit_, camPos, rs);
     glUniform3fv(lit_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
     glUniform3fv(lit_["u_sunColor"], 1, glm::value_ptr(sunColor_));
@@ -494,6 +556,9 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     drawMeshes(opaque_, false);
+    // After the opaque pass, so the depth test leaves only the pixels nothing covers to shade.
+    if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
+    glUseProgram(lit_.id);
     drawMeshes(blended_, true);
     drawParticles(w, cam, viewProj);
 
@@ -501,6 +566,53 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distance) {
+    // An orthographic box along the sun's rays over the ground the camera looks at, its centre
+    // snapped to whole texels so that shadow edges hold still while the camera moves.
+    const Quat lightRot = lookRotation(sun.transform().forward(),
+                                       std::abs(sun.transform().forward().y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+    const float half = distance * 0.5f;
+    const float depthRange = std::max(200.0f, distance * 4);
+    const Vec3 focus = cam.transform().position() + cam.transform().forward() * half;
+    const Mat4 rotInv = glm::mat4_cast(glm::conjugate(lightRot));
+    Vec3 f = Vec3(rotInv * Vec4(focus, 1));
+    const float texel = distance / kShadowMapSize;
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    const Vec3 snapped = lightRot * f;
+    const Vec3 eye = snapped - sun.transform().forward() * (depthRange * 0.5f);
+    const Mat4 view = glm::translate(rotInv, -eye);
+    const Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depthRange);
+    const Mat4 lightViewProj = proj * view;
+    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+    shadowMatrix_ = bias * lightViewProj;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    for (const DrawItem& it : casters_) {
+        const Vec3 c = Vec3(view * Vec4(it.centre, 1));
+        if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
+            c.z - it.radius > depthRange)
+            continue;
+        glUniformMatrix4fv(depth_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
+        glBindVertexArray(it.gpu->vao);
+        glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
 }
 
 void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane) {
@@ -527,7 +639,9 @@ void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* s
         }
     }
     glUniform4f(sky_["u_horizonFog"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, fogAmount);
-    glDisable(GL_DEPTH_TEST);
+    // Drawn on the far plane behind everything already there.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
@@ -574,8 +688,9 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
     particleVerts_.clear();
     const Quat rot = cam.transform().rotation();
     const Vec3 right = rot * Vec3(1, 0, 0), up = rot * Vec3(0, 1, 0);
-    for (ParticleSystem* ps : w.findObjectsOfType<ParticleSystem>()) {
-        if (!ps->enabled() || !cam.cullingMask.contains(ps->gameObject().layer())) continue;
+    forEachEnabled<ParticleSystem>(w, [&](ParticleSystem& system) {
+        const ParticleSystem* ps = &system;
+        if (!cam.cullingMask.contains(ps->gameObject().layer())) return;
         for (const auto& p : ps->particles()) {
             const Vec3 c = ps->worldPosition(p);
             const float h = ps->currentSize(p) * 0.5f;
@@ -588,7 +703,7 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
             }
             for (int k : {0, 1, 2, 0, 2, 3}) particleVerts_.push_back(q[k]);
         }
-    }
+    });
     if (particleVerts_.empty()) return;
     stats_.particles += static_cast<int>(particleVerts_.size() / 6);
     glUseProgram(particle_.id);

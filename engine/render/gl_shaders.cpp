@@ -61,8 +61,29 @@ uniform int u_pointCount;
 uniform vec3 u_pointPosition[8];
 uniform vec3 u_pointColor[8];
 uniform float u_pointRange[8];
+uniform int u_shadows;
+uniform highp sampler2DShadow u_shadowMap;
+uniform mat4 u_shadowMatrix;
+uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
 layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
+// 1 in full sun, 0 in shadow; four filtered taps soften the edge.
+float sunVisibility(vec3 n) {
+    if (u_shadows == 0) return 1.0;
+    vec4 p = u_shadowMatrix * vec4(v_worldPos + n * u_shadowParams.y, 1.0);
+    vec3 q = p.xyz / p.w;
+    vec2 edge = abs(q.xy * 2.0 - 1.0);
+    float reach = max(edge.x, edge.y);
+    if (reach >= 1.0 || q.z >= 1.0) return 1.0;
+    float t = u_shadowParams.x;
+    float lit = texture(u_shadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z))
+              + texture(u_shadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z))
+              + texture(u_shadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z))
+              + texture(u_shadowMap, vec3(q.xy + vec2(0.5, 0.5) * t, q.z));
+    // Shadows fade out towards the edge of the shadowed area instead of stopping at a line.
+    return mix(lit * 0.25, 1.0, smoothstep(u_shadowParams.z, 1.0, reach));
+}
+
 void main() {
     vec4 base = u_color * v_color * texture(u_texture, v_uv);
     vec3 rgb = base.rgb;
@@ -72,7 +93,8 @@ void main() {
         // Soft hemispherical ambient: sky from above, ground bounce from below.
         vec3 light = n.y >= 0.0 ? mix(u_ambientEquator, u_ambientSky, n.y)
                                 : mix(u_ambientEquator, u_ambientGround, -n.y);
-        light += u_sunColor * max(dot(n, u_sunDirection), 0.0);
+        float sunDot = dot(n, u_sunDirection);
+        if (sunDot > 0.0) light += u_sunColor * sunDot * sunVisibility(n);
         for (int i = 0; i < 8; ++i) {
             if (i >= u_pointCount) break;
             vec3 toLight = u_pointPosition[i] - v_worldPos;
@@ -86,6 +108,21 @@ void main() {
         rgb *= light;
     }
     o_color = vec4(applyFog(rgb, length(v_worldPos - u_cameraPos)), base.a);
+}
+)";
+
+// Depth only, for the sun's shadow map.
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+void main() {
+    gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+}
+)";
+
+const char* kDepthFragment = R"(
+void main() {
 }
 )";
 
@@ -208,6 +245,7 @@ unsigned compile(GLenum type, const std::string& src, std::string* error) {
 
 const ShaderSource kLitShader{kLitVertex, kLitFragment};
 const ShaderSource kSkyShader{kSkyVertex, kSkyFragment};
+const ShaderSource kDepthShader{kDepthVertex, kDepthFragment};
 const ShaderSource kParticleShader{kParticleVertex, kParticleFragment};
 const ShaderSource kOverlayShader{kOverlayVertex, kOverlayFragment};
 

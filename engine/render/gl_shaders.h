@@ -15,6 +15,7 @@ struct ShaderSource {
 
 extern const ShaderSource kLitShader;       // lit and unlit vertex-colour meshes, fog
 extern const ShaderSource kSkyShader;       // full-screen gradient sky
+extern const ShaderSource kDepthShader;     // depth only: the sun's shadow map
 extern const ShaderSource kParticleShader;  // camera-facing soft discs
 extern const ShaderSource kOverlayShader;   // 2D quads in screen pixels
 

@@ -17,6 +17,8 @@ public:
     Material material;
     // When set, drawn instead of `material`; lets several renderers share one material.
     std::shared_ptr<Material> sharedMaterial;
+    // Opaque lit meshes block the sun for the meshes behind them.
+    bool castShadows = true;
 
     // The mesh set from code, or else the shape's mesh (rebuilt whenever the shape changes);
     // null when there is neither.

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/core/world.h"
+#include "engine/render/enabled_components.h"
 #include "engine/render/light.h"
 
 namespace mt {
@@ -21,8 +22,9 @@ RenderSettings& RenderSettings::current() {
 Light* RenderSettings::activeSun(const World& w) const {
     if (Light* s = sun.get()) return s->isActiveAndEnabled() ? s : nullptr;
     Light* best = nullptr;
-    for (Light* l : w.findObjectsOfType<Light>())
-        if (l->enabled() && l->type == LightType::Directional && (!best || l->intensity > best->intensity)) best = l;
+    forEachEnabled<Light>(w, [&](Light& l) {
+        if (l.type == LightType::Directional && (!best || l.intensity > best->intensity)) best = &l;
+    });
     return best;
 }
 

@@ -29,6 +29,9 @@ public:
     Color ambientEquatorColor{0.46f, 0.47f, 0.48f, 1};
     Color ambientGroundColor{0.32f, 0.30f, 0.27f, 1};
     float ambientIntensity = 1;
+    // The sun casts shadows over this many metres in front of each camera.
+    bool shadows = true;
+    float shadowDistance = 40;
     // The sky; colour property "_Tint" tints it. Null: cameras clear to their background colour.
     std::shared_ptr<Material> skybox = Material::sky();
     // The sun; null means the brightest enabled directional light of the world.

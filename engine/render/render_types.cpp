@@ -55,7 +55,8 @@ void registerRenderTypes() {
         .field("range", &Light::range);
     r.component<MeshRenderer>("MeshRenderer")
         .field("shape", &MeshRenderer::shape)
-        .field("material", &MeshRenderer::material);
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
     r.component<ParticleSystem>("ParticleSystem")
         .field("emissionEnabled", &ParticleSystem::emissionEnabled)
         .field("emissionRate", &ParticleSystem::emissionRate)
@@ -82,6 +83,8 @@ void registerRenderTypes() {
         .field("ambientEquatorColor", &SceneRenderSettings::ambientEquatorColor)
         .field("ambientGroundColor", &SceneRenderSettings::ambientGroundColor)
         .field("ambientIntensity", &SceneRenderSettings::ambientIntensity)
+        .field("shadows", &SceneRenderSettings::shadows)
+        .field("shadowDistance", &SceneRenderSettings::shadowDistance)
         .field("skyTint", &SceneRenderSettings::skyTint)
         .field("skyColor", &SceneRenderSettings::skyColor)
         .field("horizonColor", &SceneRenderSettings::horizonColor)

@@ -16,6 +16,8 @@ void SceneRenderSettings::apply() {
     s.ambientEquatorColor = ambientEquatorColor;
     s.ambientGroundColor = ambientGroundColor;
     s.ambientIntensity = ambientIntensity;
+    s.shadows = shadows;
+    s.shadowDistance = shadowDistance;
     if (!s.skybox) s.skybox = Material::sky();
     s.skybox->setColor("_Tint", skyTint);
     s.skybox->setColor("_SkyColor", skyColor);

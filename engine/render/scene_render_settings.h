@@ -21,6 +21,8 @@ public:
     Color ambientEquatorColor{0.46f, 0.47f, 0.48f, 1};
     Color ambientGroundColor{0.32f, 0.30f, 0.27f, 1};
     float ambientIntensity = 1;
+    bool shadows = true;
+    float shadowDistance = 40;
     Color skyTint{0.5f, 0.5f, 0.5f, 1};
     Color skyColor{0.30f, 0.52f, 0.86f, 1};
     Color horizonColor{0.80f, 0.87f, 0.94f, 1};

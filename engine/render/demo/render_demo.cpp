@@ -106,8 +106,8 @@ void buildScene(World& w) {
 
     // Distant cubes show the fog.
     for (int i = 0; i < 6; ++i)
-        solid(w, "Tower", box({3, 4 + i, 3}), {-22.0f + i * 9.0f, (4 + i) * 0.5f, 70.0f + (i % 3) * 15.0f},
-              palette[i % 5]);
+        solid(w, "Tower", box({3, 4 + i, 3}), {-30.0f + i * 12.0f, (4 + i) * 0.5f, 30.0f + (i % 3) * 6.0f},
+              palette[i % 5], {0, i * 23.0f, 0});
 
     GameObject* lamp = w.createObject("Lamp");
     lamp->transform().setPosition({-1.8f, 1.6f, -1.4f});
@@ -118,16 +118,17 @@ void buildScene(World& w) {
     pl->range = 5;
 
     GameObject* dust = w.createObject("Dust");
-    dust->transform().setPosition({0.6f, 0.15f, -3.5f});
-    dust->transform().setEulerAngles({-70, 0, 0});
+    dust->transform().setPosition({0.8f, 0.2f, -4.0f});
+    dust->transform().setEulerAngles({-25, 200, 0});
     auto* ps = dust->addComponent<ParticleSystem>();
-    ps->emissionRate = 40;
-    ps->startColor = {0.72f, 0.62f, 0.50f, 0.55f};
-    ps->startSpeed = 1.6f;
-    ps->startSize = 0.7f;
-    ps->endSize = 2.2f;
-    ps->startLifetime = 1.6f;
-    ps->gravityModifier = -0.02f;
+    ps->emissionRate = 60;
+    ps->startColor = {0.80f, 0.72f, 0.60f, 0.45f};
+    ps->startSpeed = 3.0f;
+    ps->shapeAngle = 20;
+    ps->startSize = 0.35f;
+    ps->endSize = 4.0f;
+    ps->startLifetime = 1.2f;
+    ps->gravityModifier = 0.05f;
     ps->simulationSpace = SimulationSpace::World;
 }
 
