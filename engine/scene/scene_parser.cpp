@@ -9,7 +9,12 @@
 
 namespace mt {
 
-std::string prefabFile(const std::string& name) { return "resources/" + name + ".json"; }
+// Prefabs live in prefabs/ (the game's own building blocks) or, loaded as resources, in resources/.
+std::string prefabFile(const ContentFiles& files, const std::string& name) {
+    std::string own = "prefabs/" + name + ".json";
+    if (ContentFiles::isSafeName(name) && files.exists(own)) return own;
+    return "resources/" + name + ".json";
+}
 
 std::optional<LoadError> parseJsonText(const std::string& file, const std::string& text, Json& out) {
     try {
@@ -320,10 +325,10 @@ private:
         }
         const Json& doc = prefabDoc(name, s, parent);
         stack_.push_back(name);
-        std::vector<int> roots = buildFile(doc, prefabFile(name), parent, false);
+        std::vector<int> roots = buildFile(doc, prefabFile(files_, name), parent, false);
         stack_.pop_back();
         if (roots.size() != 1)
-            throw LoadError{prefabFile(name), "", "", "a prefab holds exactly one root object, this one has " +
+            throw LoadError{prefabFile(files_, name), "", "", "a prefab holds exactly one root object, this one has " +
                                                           std::to_string(roots.size())};
         return roots[0];
     }
@@ -332,10 +337,10 @@ private:
         auto& slot = prefabs_[name];
         if (!slot) {
             std::string text;
-            if (!files_.read(prefabFile(name), text))
-                error(s, parent, "prefab", "prefab \"" + name + "\" not found (" + prefabFile(name) + ")");
+            if (!files_.read(prefabFile(files_, name), text))
+                error(s, parent, "prefab", "prefab \"" + name + "\" not found (" + prefabFile(files_, name) + ")");
             auto doc = std::make_unique<Json>();
-            if (auto e = parseJsonText(prefabFile(name), text, *doc)) throw *e;
+            if (auto e = parseJsonText(prefabFile(files_, name), text, *doc)) throw *e;
             slot = std::move(doc);
         }
         return *slot;
@@ -409,7 +414,7 @@ std::optional<LoadError> SceneParser::parseScene(const std::string& file, const 
 
 std::optional<LoadError> SceneParser::parsePrefab(const std::string& name, SceneDesc& out) const {
     out = SceneDesc{};
-    std::string file = prefabFile(name);
+    std::string file = prefabFile(files_, name);
     out.file = file;
     if (!ContentFiles::isSafeName(name))
         return LoadError{file, "", "", "prefab name \"" + name + "\" is refused: it would leave the resources folder"};
