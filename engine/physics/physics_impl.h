@@ -117,6 +117,25 @@ struct BulletAllocationRoute {
     BulletAllocationRoute();
 };
 
+// One wheel's share of the step's tyre solve.
+struct TyreScratch {
+    WheelCollider* wheel = nullptr;
+    BodyState* body = nullptr;  // the dynamic body it pushes, or null
+    bool done = false;
+    bool grounded = false;
+    bool locked = false;      // the brake holds the wheel still
+    float capacity = 0;       // brake torque left over to keep it so
+    float omega = 0;          // spin after motor, damping and brake
+    float inertia = 1;
+    float radius = 1;
+    btVector3 fwd{0, 0, 1}, side{1, 0, 0}, arm{0, 0, 0};
+    btVector3 groundVelocity{0, 0, 0};
+    float massL = 0, massS = 0;      // inverse effective masses along fwd and side
+    float budgetL = 0, budgetS = 0;  // N·s this step
+    float limitL = 0, limitS = 0;    // friction ellipse axes, N·s
+    float impulseL = 0, impulseS = 0;
+};
+
 class PhysicsImpl {
 public:
     explicit PhysicsImpl(World& w);
@@ -173,6 +192,7 @@ public:
     std::vector<PendingEvent> events;
     std::vector<PendingEvent> queuedExits;  // partners that went away between steps
     std::vector<BodyState*> writeOrder;
+    std::vector<TyreScratch> tyres;
 
 private:
     BodyState* resolveBody(const Collider& c) const;
@@ -193,7 +213,10 @@ private:
     void deliver(const PendingEvent& e);
     void simulateWheels(float dt);
     void wheelSuspension(WheelCollider& w, float dt);
-    void wheelTyre(WheelCollider& w, float dt);
+    void wheelSpin(TyreScratch& t, float dt);
+    void tyreSetUp(TyreScratch& t, const btVector3& v, const btVector3& w, float dt);
+    void solveTyres(std::size_t first, float dt);
+    void finishWheel(TyreScratch& t, float dt);
     void addToWorld(BodyState& b);
     void removeFromWorld(BodyState& b);
     void dropPairsOf(ColliderState& s);

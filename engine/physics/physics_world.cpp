@@ -108,6 +108,7 @@ PhysicsImpl::PhysicsImpl(World& w)
     colliders.reserve(256);
     bodies.reserve(64);
     wheels.reserve(16);
+    tyres.reserve(16);
     pairs.reserve(256);
     lastPairs.reserve(256);
     events.reserve(64);
@@ -972,7 +973,53 @@ void PhysicsImpl::deliverEvents() {
 
 namespace {
 
+// Bullet casts rays against convex shapes iteratively, a millimetre or so off; a wheel's spring
+// turns that into force noise. Boxes and balls get their exact crossing instead.
+bool exactCrossing(const btCollisionShape* shape, const btTransform& t, const btVector3& from, const btVector3& to,
+                   float& fraction, btVector3& normal) {
+    const btTransform inv = t.inverse();
+    const btVector3 a = inv * from;
+    const btVector3 d = inv.getBasis() * (to - from);
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        float enter = -1e30f, leave = 1e30f;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (a[i] < -h[i] || a[i] > h[i]) return false;
+                continue;
+            }
+            float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+            }
+            leave = std::min(leave, t1);
+        }
+        if (axis < 0 || enter > leave || enter < 0 || enter > 1) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+        fraction = enter;
+        normal = t.getBasis() * n;
+        return true;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const float qa = d.length2(), qb = 2 * a.dot(d), qc = a.length2() - r * r;
+        const float disc = qb * qb - 4 * qa * qc;
+        if (qa <= 0 || disc < 0) return false;
+        const float f = (-qb - std::sqrt(disc)) / (2 * qa);
+        if (f < 0 || f > 1) return false;
+        fraction = f;
+        normal = t.getBasis() * (a + d * f).normalized();
+        return true;
+    }
+    return false;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
     LayerMask mask;
     bool hitTriggers = true;
     const BodyState* skip = nullptr;
@@ -1002,9 +1049,21 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!usable(s)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        // A ray starting inside a solid meets its surface at once with no usable normal; it passes.
-        if (r.m_hitFraction <= 0 && n.length2() < 1e-8f) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
+        float fraction = r.m_hitFraction;
+        const btCollisionShape* shape = s->data.shape.get();
+        btTransform t = r.m_collisionObject->getWorldTransform();
+        if (s->child >= 0) t = t * s->body->compound->getChildTransform(s->child);
+        const int type = shape->getShapeType();
+        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+            // Exact, and a ray starting inside the shape does not meet it.
+            if (!exactCrossing(shape, t, from, to, fraction, n)) return m_closestHitFraction;
+            if (fraction >= m_closestHitFraction) return m_closestHitFraction;
+        } else if (r.m_hitFraction <= 0 && n.length2() < 1e-8f) {
+            // A ray starting inside a solid meets its surface at once with no usable normal; it passes.
+            return m_closestHitFraction;
+        }
+        r.m_hitFraction = fraction;
+        m_closestHitFraction = fraction;
         m_collisionObject = r.m_collisionObject;
         state = s;
         normal = n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0);
@@ -1017,6 +1076,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 bool PhysicsImpl::raycast(const btVector3& from, const btVector3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers,
                           const BodyState* skipBody, float* fraction, ColliderState** hitState) {
     RayCallback cb;
+    cb.from = from;
+    cb.to = to;
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
     cb.skip = skipBody;

@@ -70,8 +70,22 @@ void PhysicsImpl::simulateWheels(float dt) {
         b->groundedLoad = 0;
         b->groundedWheels = 0;
     }
-    for (auto* w : wheels) wheelSuspension(*w, dt);
-    for (auto* w : wheels) wheelTyre(*w, dt);
+    tyres.resize(wheels.size());
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        TyreScratch& t = tyres[i];
+        t = TyreScratch{};
+        t.wheel = wheels[i];
+        wheelSuspension(*t.wheel, dt);
+        Rigidbody* r = t.wheel->body_.get();
+        BodyState* b = r ? r->state_ : nullptr;
+        t.body = pushable(b) ? b : nullptr;
+        t.grounded = t.wheel->grounded_;
+        wheelSpin(t, dt);
+    }
+    // The tyres of one body share it: solve them together.
+    for (std::size_t i = 0; i < tyres.size(); ++i)
+        if (!tyres[i].done) solveTyres(i, dt);
+    for (auto& t : tyres) finishWheel(t, dt);
 }
 
 void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
@@ -118,6 +132,7 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
         vGround = ground->body->body->getVelocityInLocalPoint(point - ground->body->body->getCenterOfMassPosition());
     const btVector3 vRel = vBody - vGround;
     w.pointVelocity_ = toVec(vRel);
+    w.groundVelocity_ = toVec(vGround);
 
     const float closing = -vRel.dot(n);
     const float gravityIn = b && b->useGravity ? -toBt(gravity).dot(n) : 0.0f;
@@ -154,127 +169,187 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
     w.groundFriction_ = mat ? std::max(0.0f, mat->dynamicFriction) : 1.0f;
     const float g = glm::length(gravity);
     w.sprungMass_ = g > 0 ? force / g : 0;
+    if (pushable(b)) b->body->applyForce(n * force, arm);
+    if (ground->body && pushable(ground->body)) {
+        btRigidBody& other = *ground->body->body;
+        other.applyForce(-n * force, point - other.getCenterOfMassPosition());
+        other.activate(true);
+    }
     if (b) {
         b->groundedLoad += force;
         ++b->groundedWheels;
     }
 }
 
-void PhysicsImpl::wheelTyre(WheelCollider& w, float dt) {
-    const float radius = std::max(w.radius, 1e-3f);
-    const float inertia = std::max(0.5f * w.mass * radius * radius, 1e-4f);
+void PhysicsImpl::wheelSpin(TyreScratch& t, float dt) {
+    WheelCollider& w = *t.wheel;
+    t.radius = std::max(w.radius, 1e-3f);
+    t.inertia = std::max(0.5f * w.mass * t.radius * t.radius, 1e-4f);
     const float motor = finiteOr(w.motorTorque, 0);
     const float brake = std::max(finiteOr(w.brakeTorque, 0), 0.0f);
-
     // Motor and damping first; then the brake, which can stop the wheel but never reverse it.
-    const float omegaA = w.omega_ + dt * (motor - w.wheelDampingRate * w.omega_) / inertia;
-    const float brakeStep = brake * dt / inertia;
-    bool locked = false;
-    float capacity = 0;  // brake torque left to hold a locked wheel against the tyre
-    float omegaB;
-    if (brake > 0 && std::fabs(omegaA) <= brakeStep) {
-        omegaB = 0;
-        locked = true;
-        capacity = brake - std::fabs(omegaA) * inertia / dt;
+    const float omega = w.omega_ + dt * (motor - w.wheelDampingRate * w.omega_) / t.inertia;
+    const float brakeStep = brake * dt / t.inertia;
+    if (brake > 0 && std::fabs(omega) <= brakeStep) {
+        t.omega = 0;
+        t.locked = true;
+        t.capacity = brake - std::fabs(omega) * t.inertia / dt;
     } else {
-        omegaB = omegaA - std::copysign(std::min(brakeStep, std::fabs(omegaA)), omegaA);
+        t.omega = omega - std::copysign(std::min(brakeStep, std::fabs(omega)), omega);
     }
+}
 
-    auto spin = [&] {
-        w.omega_ = finiteOr(w.omega_, 0);
-        w.spinDegrees_ = repeat(w.spinDegrees_ + w.omega_ * dt * kRad2Deg, 360.0f);
-    };
-    if (!w.grounded_) {
-        w.omega_ = omegaB;
-        spin();
-        return;
-    }
-
-    Rigidbody* r = w.body_.get();
-    BodyState* b = r ? r->state_ : nullptr;
-    const Transform& t = w.transform();
-    const Quat rot = t.rotation();
-    const Vec3 n = w.hit_.normal;
-    const Vec3 steered = rot * (euler(0, w.steerAngle, 0) * Vec3(0, 0, 1));
+void PhysicsImpl::tyreSetUp(TyreScratch& t, const btVector3& v, const btVector3& w, float dt) {
+    WheelCollider& wh = *t.wheel;
+    const Quat rot = wh.transform().rotation();
+    const Vec3 n = wh.hit_.normal;
+    const Vec3 steered = rot * (euler(0, wh.steerAngle, 0) * Vec3(0, 0, 1));
     Vec3 fwd = steered - n * glm::dot(steered, n);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = glm::cross(rot * Vec3(1, 0, 0), n);
     fwd = glm::normalize(fwd);
     const Vec3 side = glm::cross(n, fwd);
+    t.fwd = toBt(fwd);
+    t.side = toBt(side);
+    t.groundVelocity = toBt(wh.groundVelocity_);
 
-    const Vec3 vRel = w.pointVelocity_;
-    w.hit_.forwardDir = fwd;
-    w.hit_.sidewaysDir = side;
-    w.hit_.forwardSlip = w.omega_ * radius - glm::dot(vRel, fwd);
-    w.hit_.sidewaysSlip = glm::dot(vRel, side);
+    const Vec3 vRel = wh.pointVelocity_;
+    wh.hit_.forwardDir = fwd;
+    wh.hit_.sidewaysDir = side;
+    wh.hit_.forwardSlip = wh.omega_ * t.radius - glm::dot(vRel, fwd);
+    wh.hit_.sidewaysSlip = glm::dot(vRel, side);
 
-    // What the slip will be once gravity has pulled along the ground for this step.
-    const Vec3 gAlong = b && b->useGravity ? gravity - n * glm::dot(gravity, n) : Vec3(0);
-    const Vec3 vPred = vRel + gAlong * dt;
-    const float vl = glm::dot(vPred, fwd);
-    const float vs = glm::dot(vPred, side);
-
-    const float load = w.load_;
-    const btVector3 point = toBt(w.hit_.point);
-    const bool push = pushable(b);
-    btVector3 arm(0, 0, 0);
-    float ml = kInf, ms = kInf;
-    if (push) {
-        arm = point - b->body->getCenterOfMassPosition();
-        const float share = b->groundedLoad > 1e-6f ? load / b->groundedLoad : 1.0f / std::max(1, b->groundedWheels);
-        ml = share * effectiveMass(*b->body, arm, toBt(fwd));
-        ms = share * effectiveMass(*b->body, arm, toBt(side));
+    const btVector3 point = toBt(wh.hit_.point);
+    if (t.body) {
+        btRigidBody& body = *t.body->body;
+        t.arm = point - body.getCenterOfMassPosition();
+        const btVector3 cl = t.arm.cross(t.fwd), cs = t.arm.cross(t.side);
+        t.massL = body.getInvMass() + cl.dot(body.getInvInertiaTensorWorld() * cl);
+        t.massS = body.getInvMass() + cs.dot(body.getInvInertiaTensorWorld() * cs);
     }
 
-    const WheelFrictionCurve fc = sane(w.forwardFriction);
-    const WheelFrictionCurve sc = sane(w.sidewaysFriction);
-    const float grip = w.groundFriction_ * load;
-    const float sl = omegaB * radius - vl;
-    float fl = std::copysign(fc.evaluate(sl) * grip, sl);
-    float fs = -std::copysign(sc.evaluate(vs) * grip, vs);
-    const float lMax = fc.peak() * grip;
-    const float sMax = sc.peak() * grip;
-    if (lMax > 0 && sMax > 0) {
-        const float q = (fl / lMax) * (fl / lMax) + (fs / sMax) * (fs / sMax);
+    // Slips as the step begins, gravity and the other pushes of this step included.
+    const btVector3 vc = t.body ? v + w.cross(t.arm) - t.groundVelocity : toBt(vRel);
+    const float sl = t.omega * t.radius - vc.dot(t.fwd);
+    const float ss = vc.dot(t.side);
+    const WheelFrictionCurve fc = sane(wh.forwardFriction);
+    const WheelFrictionCurve sc = sane(wh.sidewaysFriction);
+    const float grip = wh.groundFriction_ * wh.load_ * dt;
+    // Below the extremum slip a tyre holds like static friction: whatever stops the slip, up to the
+    // extremum value. Past it the curve says how much it gives.
+    auto budget = [&](const WheelFrictionCurve& c, float slip) {
+        return (std::fabs(slip) <= c.extremumSlip ? c.extremumValue * c.stiffness : c.evaluate(slip)) * grip;
+    };
+    t.budgetL = std::max(0.0f, budget(fc, sl));
+    t.budgetS = std::max(0.0f, budget(sc, ss));
+    t.limitL = fc.peak() * grip;
+    t.limitS = sc.peak() * grip;
+    if (!t.body) {
+        // Nothing to move but the wheel: the tyre gives its curve's force.
+        t.impulseS = -std::copysign(std::min(sc.evaluate(ss) * grip, t.budgetS), ss);
+        const float stop = std::fabs(sl) * t.inertia / (t.radius * t.radius);
+        t.impulseL = t.locked ? std::copysign(fc.evaluate(sl) * grip, sl)
+                              : std::copysign(std::min(fc.evaluate(sl) * grip, stop), sl);
+    }
+}
+
+void PhysicsImpl::solveTyres(std::size_t first, float dt) {
+    BodyState* b = tyres[first].body;
+    btVector3 v(0, 0, 0), w(0, 0, 0);
+    float invMass = 0;
+    btMatrix3x3 invI;
+    invI.setZero();
+    if (b) {
+        btRigidBody& body = *b->body;
+        invMass = body.getInvMass();
+        invI = body.getInvInertiaTensorWorld();
+        // Velocities at the step's end without the tyres: forces so far (suspension included) and gravity.
+        v = body.getLinearVelocity() + (body.getTotalForce() * invMass + body.getGravity()) * dt;
+        v *= body.getLinearFactor();
+        w = body.getAngularVelocity() + invI * body.getTotalTorque() * dt;
+    }
+    std::size_t count = 0;
+    for (std::size_t i = first; i < tyres.size(); ++i) {
+        TyreScratch& t = tyres[i];
+        if (t.done || t.body != b) continue;
+        t.done = true;
+        if (!t.grounded) continue;
+        tyreSetUp(t, v, w, dt);
+        ++count;
+    }
+    if (!b || count == 0) return;
+
+    // Sequential impulses: each pass lets every tyre take back the slip the others left.
+    constexpr int kPasses = 10;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (std::size_t i = first; i < tyres.size(); ++i) {
+            TyreScratch& t = tyres[i];
+            if (t.body != b || !t.grounded) continue;
+            btVector3 vc = v + w.cross(t.arm) - t.groundVelocity;
+            float d = -vc.dot(t.side) / t.massS;
+            float next = std::clamp(t.impulseS + d, -t.budgetS, t.budgetS);
+            d = next - t.impulseS;
+            t.impulseS = next;
+            v += t.side * (d * invMass);
+            w += invI * t.arm.cross(t.side * d);
+
+            vc = v + w.cross(t.arm) - t.groundVelocity;
+            const float slip = t.omega * t.radius - vc.dot(t.fwd);
+            const float wheel = t.locked ? 0.0f : t.radius * t.radius / t.inertia;
+            d = slip / (t.massL + wheel);
+            next = std::clamp(t.impulseL + d, -t.budgetL, t.budgetL);
+            d = next - t.impulseL;
+            t.impulseL = next;
+            v += t.fwd * (d * invMass);
+            w += invI * t.arm.cross(t.fwd * d);
+            if (!t.locked) t.omega -= d * t.radius / t.inertia;
+        }
+    }
+    // Undo the spin changes of the passes: finishWheel applies the final impulse once.
+    for (std::size_t i = first; i < tyres.size(); ++i) {
+        TyreScratch& t = tyres[i];
+        if (t.body == b && t.grounded && !t.locked) t.omega += t.impulseL * t.radius / t.inertia;
+    }
+}
+
+void PhysicsImpl::finishWheel(TyreScratch& t, float dt) {
+    WheelCollider& w = *t.wheel;
+    auto spin = [&] {
+        w.omega_ = finiteOr(w.omega_, 0);
+        w.spinDegrees_ = repeat(w.spinDegrees_ + w.omega_ * dt * kRad2Deg, 360.0f);
+    };
+    if (!t.grounded) {
+        w.omega_ = t.omega;
+        spin();
+        return;
+    }
+    // Combined grip: the pair is scaled back onto the friction ellipse.
+    if (t.limitL > 0 && t.limitS > 0) {
+        const float q = (t.impulseL / t.limitL) * (t.impulseL / t.limitL) + (t.impulseS / t.limitS) * (t.impulseS / t.limitS);
         if (q > 1) {
             const float s = 1 / std::sqrt(q);
-            fl *= s;
-            fs *= s;
+            t.impulseL *= s;
+            t.impulseS *= s;
         }
     } else {
-        if (!(lMax > 0)) fl = 0;
-        if (!(sMax > 0)) fs = 0;
+        if (!(t.limitL > 0)) t.impulseL = 0;
+        if (!(t.limitS > 0)) t.impulseS = 0;
     }
+    t.impulseL = finiteOr(t.impulseL, 0);
+    t.impulseS = finiteOr(t.impulseS, 0);
 
-    // Never more than what brings the slip to zero within this step.
-    const float invMl = std::isfinite(ml) ? 1 / ml : 0;
-    const float wheelTerm = radius * radius / inertia;
-    const float stopS = std::isfinite(ms) ? ms * std::fabs(vs) / dt : kInf;
-    fs = std::copysign(std::min(std::fabs(fs), stopS), fs);
-    float stopL;
-    if (locked) {
-        const float held = std::isfinite(ml) ? ml * std::fabs(sl) / dt : kInf;
-        stopL = held * radius <= capacity
-                    ? held
-                    : (std::fabs(sl) + capacity * radius * dt / inertia) / (dt * (invMl + wheelTerm));
+    if (t.locked) {
+        const float torque = std::fabs(t.impulseL) * t.radius / dt;
+        w.omega_ = torque <= t.capacity ? 0.0f : -std::copysign((torque - t.capacity) * dt / t.inertia, t.impulseL);
     } else {
-        stopL = std::fabs(sl) / (dt * (invMl + wheelTerm));
-    }
-    fl = std::copysign(std::min(std::fabs(fl), stopL), fl);
-    fl = finiteOr(fl, 0);
-    fs = finiteOr(fs, 0);
-
-    if (locked) {
-        const float torque = std::fabs(fl) * radius;
-        w.omega_ = torque <= capacity ? 0.0f : -std::copysign((torque - capacity) * dt / inertia, fl);
-    } else {
-        w.omega_ = omegaB - fl * radius * dt / inertia;
+        w.omega_ = t.omega - t.impulseL * t.radius / t.inertia;
     }
     spin();
 
-    const btVector3 force = toBt(n * load + fwd * fl + side * fs);
-    if (push) b->body->applyForce(force, arm);
+    const btVector3 force = (t.fwd * t.impulseL + t.side * t.impulseS) / dt;
+    if (t.body) t.body->body->applyForce(force, t.arm);
     if (ColliderState* g = colliderState(w.hit_.collider.get()); g && pushable(g->body)) {
         btRigidBody& other = *g->body->body;
+        const btVector3 point = toBt(w.hit_.point);
         other.applyForce(-force, point - other.getCenterOfMassPosition());
         other.activate(true);
     }

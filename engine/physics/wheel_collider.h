@@ -115,7 +115,8 @@ private:
     // Per-step scratch shared between the suspension and tyre passes.
     float load_ = 0;
     float groundFriction_ = 1;
-    Vec3 pointVelocity_{0, 0, 0};
+    Vec3 pointVelocity_{0, 0, 0};   // contact point relative to the ground
+    Vec3 groundVelocity_{0, 0, 0};
 };
 
 }  // namespace mt
