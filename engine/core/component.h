@@ -1,6 +1,7 @@
 // A component belongs to one game object and receives the lifecycle calls of the world.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ class World;
 class Collider;
 struct Collision;
 struct TypeInfo;
+
+// A configuration fault of a component: the field at fault ("bikeSetting.MainBody") and why.
+struct ConfigError {
+    std::string field;
+    std::string message;
+};
 
 class Component : public Object {
 public:
@@ -50,6 +57,9 @@ public:
     virtual void onCollisionEnter(const Collision&) {}
     // What the component does when it is first attached while a scene is authored.
     virtual void reset() {}
+    // Checks what a scene configured, after the fields are set and before the creation call, so
+    // that a missing required reference fails the load instead of the game later. Nothing: fine.
+    virtual std::optional<ConfigError> validate() const { return std::nullopt; }
 
     // Finding on the own object and its hierarchy.
     template <class T>

@@ -60,6 +60,17 @@ std::optional<LoadError> SceneBuilder::create(const SceneDesc& desc, Transform* 
             }
         }
     }
+    // Only now, with every field set, can a component tell whether it is complete.
+    for (std::size_t i = 0; i < desc.nodes.size(); ++i) {
+        for (std::size_t ci = 0; ci < components[i].size(); ++ci) {
+            if (auto fault = components[i][ci]->validate()) {
+                const std::string& type = desc.nodes[i].components[ci].type->name;
+                LoadError err{desc.file, objects[i]->path(), type + "." + fault->field, fault->message};
+                rollback();
+                return err;
+            }
+        }
+    }
     if (roots)
         for (int r : desc.roots) roots->push_back(objects[r]);
     return std::nullopt;
