@@ -172,10 +172,12 @@ GlBackend::~GlBackend() {
 }
 
 bool GlBackend::init(const WindowOptions& o, std::string* error) {
-    if (epoxy_gl_version() < 33) {
-        if (error) *error = "OpenGL 3.3 is not available";
+    const bool desktop = epoxy_is_desktop_gl();
+    if (epoxy_gl_version() < (desktop ? 33 : 30)) {
+        if (error) *error = desktop ? "OpenGL 3.3 is not available" : "OpenGL ES 3.0 is not available";
         return false;
     }
+    dialect_ = desktop ? gl::ShaderDialect::Desktop330 : gl::ShaderDialect::Es300;
     struct {
         Program* p;
         const gl::ShaderSource* s;

@@ -21,9 +21,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     // From here on the window's destructor undoes whatever was made, the video start included.
     auto w = std::make_unique<Window>(Token{});
     w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own frame buffer
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -39,7 +39,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     if (!w->window_) return fail("cannot open a window");
     w->fullscreen_ = o.fullscreen;
     w->context_ = SDL_GL_CreateContext(win(w->window_));
-    if (!w->context_) return fail("no OpenGL 3.3 core context");
+    if (!w->context_) return fail(o.gles ? "no OpenGL ES 3.0 context" : "no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(win(w->window_), w->context_);
     if (o.vsync) {
         // Adaptive sync where offered, else plain vsync.

@@ -17,6 +17,8 @@ struct WindowOptions {
     // No display at all: SDL's offscreen driver with an EGL context (tests, screenshots).
     bool offscreen = false;
     int msaaSamples = 4;  // 0 or 1: none
+    // An OpenGL ES 3.0 context instead of desktop 3.3 core (as on a phone); the shaders are the same.
+    bool gles = false;
 };
 
 class Window {

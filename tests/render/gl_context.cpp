@@ -97,7 +97,11 @@ RenderBackend* sharedGlBackend(std::string* why) {
     return backend.get();
 }
 
-std::unique_ptr<RenderBackend> openGlBackend() { return makeGlBackend(options(offscreenWorks)); }
+std::unique_ptr<RenderBackend> openGlBackend(bool gles, std::string* error) {
+    WindowOptions o = options(offscreenWorks);
+    o.gles = gles;
+    return makeGlBackend(o, error);
+}
 
 void releaseSharedGlBackend() {
     backend.reset();

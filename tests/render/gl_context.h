@@ -12,7 +12,8 @@ namespace mt::test {
 // Null (with the reason in `why`) when no context can be had on this machine.
 RenderBackend* sharedGlBackend(std::string* why);
 void releaseSharedGlBackend();
-// A backend of its own, opened the way the shared one was (call sharedGlBackend first).
-std::unique_ptr<RenderBackend> openGlBackend();
+// A backend of its own, opened the way the shared one was (call sharedGlBackend first); with
+// `gles` on an OpenGL ES 3.0 context.
+std::unique_ptr<RenderBackend> openGlBackend(bool gles = false, std::string* error = nullptr);
 
 }  // namespace mt::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/core.h"
@@ -58,6 +59,12 @@ protected:
         gl->drawFrame(w, overlay);
         ASSERT_TRUE(gl->readPixels(px, width, height));
         overlay.begin(gl->width(), gl->height());
+        // MT_RENDER_TEST_DUMP=DIR keeps every frame drawn, to look at when a test fails.
+        if (const char* dir = std::getenv("MT_RENDER_TEST_DUMP")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            writePng(std::filesystem::path(dir) / (std::string(info->name()) + "_" + std::to_string(++dumps) + ".png"),
+                     width, height, px);
+        }
     }
     // From the top left, like the screenshot.
     Color at(int x, int y) const {
@@ -72,6 +79,7 @@ protected:
     Batch2D overlay;
     std::vector<std::uint8_t> px;
     int width = 0, height = 0;
+    int dumps = 0;
 };
 
 #define EXPECT_COLOR_NEAR(actual, expected, tol)        \
@@ -157,6 +165,30 @@ TEST_F(RenderPixels, SunLightsTheFacesTurnedTowardsIt) {
     auto [top2, front2] = topAndFront();
     EXPECT_LT(luminance(top2), luminance(top1) - 0.2f);
     EXPECT_LT(std::abs(luminance(front2) - luminance(front1)), 0.02f);  // the front faces away either way
+}
+
+TEST_F(RenderPixels, BoxesShadeTheGroundOnTheFarSideFromTheSun) {
+    Camera* cam = camera({0, 8, -6}, {0, 0, 0});
+    solid("plane", {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1}, {30, 1, 30});
+    solid("box", {0, 1, 0}, Color::white(), {1, 2, 1});
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 0.6f);
+    sun->transform().setEulerAngles({45, 90, 0});  // down and along +x: the shadow falls right of the box
+    RenderSettings& rs = RenderSettings::of(w);
+    auto ground = [&](Vec3 p) {
+        const Vec3 v = cam->worldToViewportPoint(p, static_cast<float>(width) / height);
+        return at(static_cast<int>(v.x * width), static_cast<int>((1 - v.y) * height));
+    };
+    const Vec3 shaded{1.6f, 0, 0}, sunny{-1.6f, 0, 0};
+    draw();
+    EXPECT_LT(luminance(ground(shaded)), luminance(ground(sunny)) - 0.2f);
+    EXPECT_COLOR_NEAR(ground({0, 0, -1.6f}), ground(sunny), kTol);
+    rs.shadows = false;
+    draw();
+    EXPECT_COLOR_NEAR(ground(shaded), ground(sunny), kTol);
+    rs.shadows = true;
+    sun->setEnabled(false);  // no sun, no shadow: only the soft ambient
+    draw();
+    EXPECT_COLOR_NEAR(ground(shaded), ground(sunny), kTol);
 }
 
 TEST_F(RenderPixels, FogBlendsTowardsItsColourWithDistance) {
@@ -351,4 +383,30 @@ TEST_F(RenderPixels, RendererServiceRunsOverlaysAndWritesScreenshots) {
     EXPECT_COLOR_NEAR(shot->pixel(3, 1), Color::red(), kTol);  // the first row of the file is the top
     EXPECT_COLOR_NEAR(shot->pixel(3, shot->height() - 2), Color::black(), kTol);
     std::filesystem::remove(file);
+}
+
+TEST_F(RenderPixels, TheSameShadersDrawOnOpenGlEs3) {
+    std::string why;
+    auto es = test::openGlBackend(true, &why);
+    if (!es) GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << why;
+    gl = es.get();
+    camera();
+    solid("box", {1.5f, 0, 6}, Color::red());
+    light(LightType::Directional, {0, 0, 0}, Color::white(), 1)->transform().setEulerAngles({50, 30, 0});
+    light(LightType::Point, {1.5f, 0, 4}, Color::white(), 2)->range = 4;
+    RenderSettings& rs = RenderSettings::of(w);
+    rs.fog = true;
+    rs.skybox->setColor("_Tint", {0.5f, 0, 0, 1});
+    auto* ps = w.createObject("fx")->addComponent<ParticleSystem>();
+    ps->emissionEnabled = false;
+    ps->transform().setPosition({-1.5f, 0, 5});
+    ps->emit(1);
+    overlay.begin(gl->width(), gl->height());
+    overlay.quad({0, static_cast<float>(height) - 4, 8, 4}, Color::green());
+    draw();
+    const Color box = at(width / 2 + 14, height / 2);  // right of centre, lit, a little fogged
+    EXPECT_GT(box.r, box.g + 0.3f);
+    EXPECT_LT(at(width / 2, 1).b, kTol);                  // the tinted sky
+    EXPECT_COLOR_NEAR(at(2, height - 2), Color::green(), kTol);
+    gl = nullptr;
 }
