@@ -1018,6 +1018,13 @@ bool exactCrossing(const btCollisionShape* shape, const btTransform& t, const bt
     return false;
 }
 
+bool exactShape(const btCollisionShape* shape) {
+    const int type = shape->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// Boxes and balls are crossed exactly right here, before Bullet's own ray test (which also misses
+// them outright when they are very large); everything else goes through Bullet.
 struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 from{0, 0, 0}, to{0, 0, 0};
     LayerMask mask;
@@ -1030,40 +1037,58 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         return skip && b && (b == skip || b->owner->transform().isChildOf(&skip->owner->transform()));
     }
     bool usable(const ColliderState* s) const {
-        if (!s) return false;
+        if (!s || !s->data.shape) return false;
         if (s->trigger && !hitTriggers) return false;
         if (skipped(s->body)) return false;
         return mask.contains(s->owner->gameObject().layer());
     }
+    void cross(ColliderState* s, const btTransform& t) {
+        float f = 1;
+        btVector3 n;
+        if (!exactCrossing(s->data.shape.get(), t, from, to, f, n) || f >= m_closestHitFraction) return;
+        m_closestHitFraction = f;
+        m_collisionObject = s->object ? s->object.get() : s->body->body.get();
+        state = s;
+        normal = n;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* self = const_cast<RayCallback*>(this);
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         switch (o->getUserIndex()) {
-            case kOwnerCollider: return usable(static_cast<const ColliderState*>(o->getUserPointer()));
-            case kOwnerBody: return !skipped(static_cast<const BodyState*>(o->getUserPointer()));
+            case kOwnerCollider: {
+                auto* s = static_cast<ColliderState*>(o->getUserPointer());
+                if (!usable(s)) return false;
+                if (!exactShape(s->data.shape.get())) return true;
+                self->cross(s, o->getWorldTransform());
+                return false;
+            }
+            case kOwnerBody: {
+                auto* b = static_cast<const BodyState*>(o->getUserPointer());
+                if (skipped(b)) return false;
+                bool others = false;
+                for (ColliderState* s : b->children) {
+                    if (!usable(s)) continue;
+                    if (!exactShape(s->data.shape.get())) {
+                        others = true;
+                        continue;
+                    }
+                    self->cross(s, o->getWorldTransform() * b->compound->getChildTransform(s->child));
+                }
+                return others;
+            }
             default: return false;
         }
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* s = PhysicsImpl::stateOf(r.m_collisionObject, child);
-        if (!usable(s)) return m_closestHitFraction;
+        if (!usable(s) || exactShape(s->data.shape.get())) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float fraction = r.m_hitFraction;
-        const btCollisionShape* shape = s->data.shape.get();
-        btTransform t = r.m_collisionObject->getWorldTransform();
-        if (s->child >= 0) t = t * s->body->compound->getChildTransform(s->child);
-        const int type = shape->getShapeType();
-        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
-            // Exact, and a ray starting inside the shape does not meet it.
-            if (!exactCrossing(shape, t, from, to, fraction, n)) return m_closestHitFraction;
-            if (fraction >= m_closestHitFraction) return m_closestHitFraction;
-        } else if (r.m_hitFraction <= 0 && n.length2() < 1e-8f) {
-            // A ray starting inside a solid meets its surface at once with no usable normal; it passes.
-            return m_closestHitFraction;
-        }
-        r.m_hitFraction = fraction;
-        m_closestHitFraction = fraction;
+        // A ray starting inside a solid meets its surface at once with no usable normal; it passes.
+        if (r.m_hitFraction <= 0 && n.length2() < 1e-8f) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         state = s;
         normal = n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0);
