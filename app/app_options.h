@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace mt {
 
@@ -20,6 +21,15 @@ struct AppOptions {
     // The screen size canvases scale to and taps aim at, also headless.
     int width = 1280;
     int height = 720;
+    // The scene to start in; empty: the start scene of the scene list.
+    std::string scene;
+    // The content folder (scene list, scenes, prefabs, resources); empty: the game's own.
+    std::filesystem::path content;
+    // An input script that drives the run.
+    std::filesystem::path input;
+    // The host bridge: "desktop" (a stand-in that answers like the real host), "recording"
+    // (records every call, answers nothing) or "none" (every call fails).
+    std::string host = "recording";
 };
 
 }  // namespace mt

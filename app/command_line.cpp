@@ -23,12 +23,9 @@ struct PendingOption {
 constexpr long long kMaxScreen = 16384;
 
 const PendingOption kPending[] = {
-    {"--scene", "scene to start in"},
-    {"--input", "input script to play"},
     {"--record", "record the input into a script"},
     {"--trace", "write a trace of the run"},
     {"--screenshot", "PNG of the last frame"},
-    {"--host", "host bridge: desktop, recording or none"},
     {"--host-policy", "how the desktop host answers"},
     {"--font", "font file for the UI text"},
     {"--fullscreen", "fullscreen window", true},
@@ -102,6 +99,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         ->capture_default_str();
     app.add_option("--height", o.height, "screen height in pixels")
         ->check(wholeNumber(1, kMaxScreen, "pixels"))
+        ->capture_default_str();
+
+    app.add_option("--scene", o.scene, "scene to start in (default: the start scene)");
+    app.add_option("--content", o.content, "content folder (default: the game's own)");
+    app.add_option("--input", o.input, "input script to play")->check(CLI::ExistingFile);
+    app.add_option("--host", o.host, "host bridge: recording or none")
+        ->check(CLI::IsMember({"recording", "none"}))
         ->capture_default_str();
 
     std::vector<CLI::Option*> pending;

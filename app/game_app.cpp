@@ -6,9 +6,21 @@
 #include <string>
 #include <variant>
 
+#include "app/game_types.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_service.h"
+#include "engine/audio/silent_audio_backend.h"
+#include "engine/audio/synth.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_service.h"
 #include "engine/platform/device.h"
+#include "engine/platform/host_backends.h"
+#include "engine/platform/host_service.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/platform/user_paths.h"
+#include "engine/scene/resource_store.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/event_system.h"
 
 namespace mt {
 
@@ -21,7 +33,28 @@ RunReport::Json prefsSection(const PrefsStore& prefs) {
     return section;
 }
 
+RunReport::Json hostCallsSection(const HostService& host) {
+    RunReport::Json list = RunReport::Json::array();
+    for (const HostCallRecord& r : host.calls())
+        list.push_back({{"method", r.call.method}, {"args", r.call.args}});
+    return list;
+}
+
+RunReport::Json hostCallbacksSection(const HostService& host) {
+    RunReport::Json list = RunReport::Json::array();
+    for (const HostCallback& c : host.callbacks())
+        list.push_back({{"object", c.object}, {"method", c.method}, {"value", c.value}});
+    return list;
+}
+
+std::unique_ptr<HostBridge> makeHostBridge(const std::string& kind) {
+    if (kind == "none") return std::make_unique<NoHostBridge>();
+    return std::make_unique<RecordingHostBridge>();
+}
+
 }  // namespace
+
+std::filesystem::path defaultContentFolder() { return std::filesystem::path(MT_SOURCE_DIR) / "content"; }
 
 GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
     // Services log while they start (a damaged preference file, say); those lines belong to the run.
@@ -42,6 +75,62 @@ void GameApp::buildServices() {
     sections_.push_back([&prefs](RunReport& r) { r.set("prefs", prefsSection(prefs)); });
 
     world_.addService<DeviceState>();
+    registerGameTypes();
+
+    auto& input = world_.addService<InputService>();
+    input.setScreenSize(options_.width, options_.height);
+    world_.addService<EventSystem>(world_);
+
+    auto& host = world_.addService<HostService>(makeHostBridge(options_.host));
+    sections_.push_back([&host](RunReport& r) {
+        r.set("host_calls", hostCallsSection(host));
+        r.set("host_callbacks", hostCallbacksSection(host));
+    });
+
+    auto& audio = world_.addService<AudioService>(std::make_unique<SilentAudioBackend>());
+    registerSynthClips(audio);
+
+    std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
+    auto& scenes = SceneManager::install(world_, content.string());
+    if (auto* resources = world_.service<ResourceStore>())
+        resources->registerLoader(AudioClip::kResourceType,
+                                  [&audio](const std::string& name) -> std::shared_ptr<void> {
+                                      return audio.findClip(name);
+                                  });
+    sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
+}
+
+bool GameApp::startScene(std::string& error) {
+    auto& scenes = *world_.service<SceneManager>();
+    if (!options_.scene.empty()) {
+        if (scenes.positionOf(options_.scene) < 0) {
+            error = "there is no scene \"" + options_.scene + "\" in the scene list";
+            return false;
+        }
+        if (!scenes.loadNow(options_.scene)) {
+            error = "the scene \"" + options_.scene + "\" could not be loaded (see the log)";
+            return false;
+        }
+        return true;
+    }
+    // Without a choice the game starts where a player starts: the start scene, when there is one.
+    if (scenes.sceneCount() > 0 && !scenes.loadNow(0)) {
+        error = "the start scene could not be loaded (see the log)";
+        return false;
+    }
+    return true;
+}
+
+bool GameApp::startInput(std::string& error) {
+    if (options_.input.empty()) return true;
+    std::string why;
+    auto script = InputScript::load(options_.input, why);
+    if (!script) {
+        error = "the input script " + options_.input.string() + " is not valid: " + why;
+        return false;
+    }
+    world_.service<InputService>()->play(std::move(*script));
+    return true;
 }
 
 long long GameApp::framesToRun() const {
@@ -61,6 +150,25 @@ RunReport GameApp::report() {
 }
 
 int GameApp::run() {
+    {
+        CurrentWorld current(world_);
+        std::string error;
+        // A scene that is not in the list, or a script that does not parse, is a bad value: 2.
+        if (!options_.scene.empty() && world_.service<SceneManager>()->positionOf(options_.scene) < 0) {
+            std::fprintf(stderr, "mototrial: there is no scene \"%s\" in the scene list\n", options_.scene.c_str());
+            return 2;
+        }
+        if (!startInput(error)) {
+            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
+            return 2;
+        }
+        if (!startScene(error)) {
+            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const InputService* input = world_.service<InputService>();
+    int exitCode = 0;
     const long long frames = framesToRun();
     const float dt = static_cast<float>(options_.frameDt);
     const DeviceState* device = world_.service<DeviceState>();
@@ -69,6 +177,11 @@ int GameApp::run() {
         world_.frame(dt);
         ++framesRun_;
         if (device->quitRequested()) break;
+        if (!input->scriptErrors().empty()) {
+            std::fprintf(stderr, "mototrial: input script: %s\n", input->scriptErrors().front().c_str());
+            exitCode = 1;
+            break;
+        }
     }
     wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -80,7 +193,7 @@ int GameApp::run() {
             return 1;
         }
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace mt

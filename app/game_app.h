@@ -5,7 +5,9 @@
 // addition.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/app_options.h"
@@ -13,6 +15,9 @@
 #include "engine/core/world.h"
 
 namespace mt {
+
+// The game's own content folder, next to its sources.
+std::filesystem::path defaultContentFolder();
 
 class GameApp {
 public:
@@ -34,6 +39,9 @@ private:
     using ReportSection = std::function<void(RunReport&)>;
 
     void buildServices();
+    // Before the first frame: the scene to start in and the input script; false with `error`.
+    bool startScene(std::string& error);
+    bool startInput(std::string& error);
     long long framesToRun() const;
 
     AppOptions options_;

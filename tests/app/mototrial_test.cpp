@@ -90,7 +90,8 @@ TEST_F(MototrialTest, HeadlessRunReportsFramesTimesLogAndStoredPreferences) {
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(readFile(report));
     for (auto& [k, v] : ordered.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "sim_seconds", "wall_seconds", "log", "prefs"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "sim_seconds", "wall_seconds", "log", "prefs", "host_calls",
+                                              "host_callbacks", "scene"}));
     EXPECT_EQ(j["frames"], 10);
     EXPECT_NEAR(j["sim_seconds"].get<double>(), 10.0 / 60, 1e-6);
     EXPECT_GE(j["wall_seconds"].get<double>(), 0.0);
@@ -152,7 +153,9 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         {"--headless"},
         {"stray", "--headless", "--frames", "1"},
         {"--frames", "1"},  // the window mode
-        {"--headless", "--frames", "1", "--scene", "MainMenu"},
+        {"--headless", "--frames", "1", "--scene", "NoSuchScene"},
+        {"--headless", "--frames", "1", "--input", "missing-ride.json"},
+        {"--headless", "--frames", "1", "--host", "carrier-pigeon"},
         {"--headless", "--frames", "1", "--fullscreen"},
     };
     for (const auto& args : cases) {
@@ -167,8 +170,8 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         EXPECT_EQ(r.out, "") << shown;
         EXPECT_FALSE(std::filesystem::exists(report)) << shown;
     }
-    Outcome later = runGame(dir, {"--headless", "--frames", "1", "--input", "ride.json"});
-    EXPECT_EQ(later.err, "mototrial: --input is not available yet\n");
+    Outcome later = runGame(dir, {"--headless", "--frames", "1", "--record", "ride.json"});
+    EXPECT_EQ(later.err, "mototrial: --record is not available yet\n");
 }
 
 TEST_F(MototrialTest, UnwritableReportFailsWithOneLine) {
@@ -183,4 +186,32 @@ TEST_F(MototrialTest, HelpExitsZero) {
     Outcome r = runGame(dir, {"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(MototrialTest, SceneAndInputScriptDriveTheRun) {
+    const std::string content = std::string(MT_SOURCE_DIR) + "/tests/app/data/content";
+    const auto script = dir / "ride.json";
+    {
+        std::ofstream(script) << R"({"events": [{"t": 0.1, "key": "up", "down": true},
+                                                {"t": 0.2, "tap": "/Canvas/Go"}]})";
+    }
+    Outcome r = runGame(dir, {"--headless", "--seconds", "0.5", "--content", content, "--scene", "first", "--input",
+                              script.string(), "--report", report, "--prefs", prefs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readReport()["scene"], "first");
+
+    // Without --scene the run starts in the scene at position 0.
+    r = runGame(dir, {"--headless", "--frames", "2", "--content", content, "--report", report, "--prefs", prefs});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readReport()["scene"], "first");
+
+    // A tap on a widget that is not there is an error of the script, reported with its path.
+    {
+        std::ofstream(script) << R"({"events": [{"t": 0.1, "tap": "/Canvas/Missing"}]})";
+    }
+    r = runGame(dir, {"--headless", "--seconds", "0.5", "--content", content, "--scene", "second", "--input",
+                      script.string(), "--prefs", prefs});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("/Canvas/Missing"), std::string::npos) << r.err;
 }
