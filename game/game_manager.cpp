@@ -1,0 +1,173 @@
+#include "game/game_manager.h"
+
+#include "common/control_mode.h"
+#include "common/pref_keys.h"
+#include "common/scene_names.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/device.h"
+#include "engine/platform/host_service.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/text.h"
+#include "game/bike_link.h"
+#include "game/scene_objects.h"
+#include "host/admanager.h"
+
+using gameflow::setActive;
+using mt::ControlMode;
+
+bool game_Manager::isLvlComplete = false;
+mt::Ref<game_Manager> game_Manager::instance;
+
+void game_Manager::awake() { mt::Device::setSleepTimeout(mt::SleepTimeout::never); }
+
+void game_Manager::start() {
+    setActive(SettingPanel, true);
+    setActive(mainCanvas, false);
+    instance = this;
+    isLvlComplete = false;
+    completedButWaiting = isLevelComplete = isLevelFailed = ispause = levelFailedAd = false;
+    camCount = 0;
+    // Birds are part of the music: only an explicit "OFF" silences them.
+    setActive(BirdsSounds, mt::Prefs::getString(mt::prefkey::musicStatus) != mt::prefkey::off);
+    // The time scale is already 1: the level selection or Reload set it, and the level runs
+    // behind the settings panel.
+}
+
+void game_Manager::update() {
+    switch (mt::Prefs::getInt(mt::prefkey::controlMode)) {
+    case static_cast<int>(ControlMode::tilt):
+        setActive(HandleControl, false);
+        setActive(ButtonSelector, false);
+        setActive(TiltSelector, true);
+        setActive(BrakeTilt, true);
+        setActive(BrakeHandle, false);
+        break;
+    case static_cast<int>(ControlMode::touch):
+        setActive(HandleControl, true);
+        setActive(ButtonSelector, true);
+        setActive(TiltSelector, false);
+        setActive(BrakeTilt, false);
+        setActive(BrakeHandle, true);
+        break;
+    default:  // never chosen (or the keyboard mode): the widgets keep what the scene gave them
+        break;
+    }
+
+    if (mt::Input::backKeyDown()) {
+        if (ispause)
+            Resume();
+        else if (!isLevelComplete && !isLevelFailed)
+            Pause();
+    }
+}
+
+void game_Manager::Pause() {
+    setActive(mainCanvas, false);
+    // A publisher panel may be holding time at 0 already; then only the canvas and the placement.
+    if (mt::Time::timeScale() == 1) {
+        mt::Time::setTimeScale(0);
+        setActive(pauseDialog, true);
+        silenceBike();
+        ispause = true;
+    }
+    if (Admanager::Instance) Admanager::Instance->ShowPauseAD();
+}
+
+void game_Manager::Resume() {
+    adBeforeLeaving();
+    mt::Time::setTimeScale(1);
+    setActive(pauseDialog, false);
+    ispause = false;
+    setActive(mainCanvas, true);
+}
+
+void game_Manager::ActiveGameplay() {
+    setActive(SettingPanel, false);
+    setActive(mainCanvas, true);
+}
+
+// The control-mode choice is the one write the game flushes at once: it is made just before play.
+void game_Manager::TiltModeActive() {
+    mt::Prefs::setInt(mt::prefkey::controlMode, static_cast<int>(ControlMode::tilt));
+    mt::Prefs::save();
+    setActive(BrakeTilt, true);
+    setActive(BrakeHandle, false);
+}
+
+void game_Manager::HandleModeActive() {
+    mt::Prefs::setInt(mt::prefkey::controlMode, static_cast<int>(ControlMode::touch));
+    mt::Prefs::save();
+    setActive(BrakeTilt, false);
+    setActive(BrakeHandle, true);
+}
+
+void game_Manager::LevelComplete() {
+    if (!isLevelComplete) {
+        isLevelComplete = true;
+        mt::Host::call("GameOver");
+    }
+    setActive(mainCanvas, false);
+    mt::Time::setTimeScale(0);
+    setActive(levelCompletePanel, true);
+    silenceBike();
+
+    // The next level opens by the name of this one; the last level opens nothing.
+    const int level = mt::prefkey::levelNumber(mt::Scenes::active().name);
+    if (level >= 1 && level < mt::prefkey::levelCount) mt::Prefs::setInt(mt::prefkey::levelKey(level + 1), 1);
+}
+
+void game_Manager::LevelFailed() {
+    if (isLevelFailed || completedButWaiting) return;
+    mt::Host::call("GameOver");
+    isLevelFailed = true;
+    setActive(mainCanvas, false);
+    setActive(levelFailedPanel, true);
+    silenceBike();
+    mt::Time::setTimeScale(0);
+}
+
+// The main menu sets the time scale back to 1 itself.
+void game_Manager::Home() {
+    adBeforeLeaving();
+    mt::Scenes::load(mt::scenename::mainMenu);
+}
+
+// The load happens at the end of the frame, so the steps after the request still run here.
+void game_Manager::Reload() {
+    adBeforeLeaving();
+    mt::Scenes::load(mt::Scenes::active().position);
+    mt::Time::setTimeScale(1);
+    isLvlComplete = false;
+}
+
+// The next level is picked in the level selection, where LevelComplete has unlocked it.
+void game_Manager::PlayNextLevel() {
+    adBeforeLeaving();
+    isLvlComplete = true;
+    mt::Scenes::load(mt::scenename::levelSelection);
+}
+
+void game_Manager::changeCam() {
+    const mt::Ref<mt::Transform>* views[] = {&innerCam, &rightCam, &leftCam, &mainPosition};
+    if (camCount < 0 || camCount > 3) return;
+    const mt::Ref<mt::Transform>& view = *views[camCount];
+    if (mainCam && view) mainCam->transform().setPositionAndRotation(view->position(), view->rotation());
+    camCount = (camCount + 1) % 4;
+}
+
+void game_Manager::set_loading_text(mt::Text* tex, const std::string& st) {
+    if (tex && tex->gameObject().activeInHierarchy()) tex->text = st;
+}
+
+void game_Manager::silenceBike() { bikelink::silenceBike(world()); }
+
+void game_Manager::adBeforeLeaving() {
+    mt::Log::line("广告1");
+    mt::Host::call("ShowAD");
+}

@@ -1,0 +1,91 @@
+// The level controller: one per level scene, on the object tagged "GamePlayManger".
+//
+// It shows the settings panel before play, keeps the on-screen controls in step with the stored
+// control mode, pauses and resumes on the back key, ends the level as complete (unlocking the next
+// one) or failed, leaves towards the main menu, the same level or the level selection with an
+// interstitial first, and moves the camera through its fixed viewpoints. The rewarded revive
+// around a crash lives in game_manager_revive.cpp.
+//
+// Time is frozen with time scale 0 and released with 1. The bike, its chase camera and its rider
+// are reached through bike_link.h.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace mt {
+class GameObject;
+class Text;
+class Transform;
+}  // namespace mt
+
+class game_Manager : public mt::Component {
+public:
+    // Scene references and state, in the order the scenes know them.
+    mt::Ref<mt::GameObject> mainCanvas;         // gameplay canvas, hidden while a panel is up
+    mt::Ref<mt::GameObject> RewardCancelPanel;  // shown when the host reports a cancelled video
+    mt::Ref<mt::GameObject> BirdsSounds;
+    mt::Ref<mt::GameObject> pauseDialog;
+    mt::Ref<mt::GameObject> BrakeHandle;  // brake widget of the handle mode
+    mt::Ref<mt::GameObject> BrakeTilt;    // brake widget of the tilt mode
+    mt::Ref<mt::GameObject> levelCompletePanel;
+    mt::Ref<mt::GameObject> levelFailedPanel;
+    bool completedButWaiting = false;  // while set, LevelFailed does nothing
+    mt::Ref<mt::Transform> mainPosition;  // the camera's home viewpoint
+    mt::Ref<mt::Transform> innerCam;
+    mt::Ref<mt::Transform> leftCam;
+    mt::Ref<mt::Transform> rightCam;
+    mt::Ref<mt::GameObject> mainCam;  // the camera changeCam moves
+    mt::Ref<mt::GameObject> RewardPanel;  // the revive offer
+    mt::Ref<mt::GameObject> SettingPanel;
+    // False from a level's first frame and after Reload, true after PlayNextLevel.
+    static bool isLvlComplete;
+    mt::Ref<mt::Text> loading_text;
+    bool isLevelComplete = false;  // the host has been told of the completion
+    bool isLevelFailed = false;
+    bool ispause = false;  // the pause panel is up
+    bool levelFailedAd = false;
+    int camCount = 0;  // the next viewpoint of changeCam, 0 … 3
+    mt::Ref<mt::GameObject> HandleControl;  // steering widgets of the handle mode
+    mt::Ref<mt::GameObject> ButtonSelector;
+    mt::Ref<mt::GameObject> TiltSelector;
+    // The controller of the running level, set before its first frame.
+    static mt::Ref<game_Manager> instance;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void Pause();
+    void Resume();
+    void ActiveGameplay();
+    void TiltModeActive();
+    void HandleModeActive();
+    void LevelComplete();
+    void LevelFailed();
+    void Home();
+    void Reload();
+    void PlayNextLevel();
+    void changeCam();
+    // Writes `st` into `tex` only while its object is shown.
+    void set_loading_text(mt::Text* tex, const std::string& st);
+
+    // The rewarded revive (game_manager_revive.cpp).
+    void ShowRewardPanel();
+    void showRewardedVideoFtn();
+    void RewardSuccess();
+    void ShowVideoAD_CallBack();
+    void RewardVideoCanceledPanel();
+    void GiveRewardOnVideoFinished();
+    void OkBtnRewardCancel();
+    void CancelRewardedPanel();
+
+private:
+    // Breathing sound off, both engine layers at volume 0. Nothing here turns them on again: the
+    // bike's physics step drives the engine volumes whenever it runs, and it stands still with time.
+    void silenceBike();
+    // The interstitial every way out of a level asks for first.
+    void adBeforeLeaving();
+};
