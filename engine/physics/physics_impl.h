@@ -85,8 +85,6 @@ struct BodyState {
     bool ccd = false;
     btVector3 preVelocity{0, 0, 0};  // before the step, for impact speeds
     btVector3 preAngular{0, 0, 0};
-    float groundedLoad = 0;  // sum of its wheels' loads in this step
-    int groundedWheels = 0;
 };
 
 struct PairRecord {

@@ -66,10 +66,6 @@ bool pushable(const BodyState* b) { return b && b->inWorld && !b->kinematic; }
 
 void PhysicsImpl::simulateWheels(float dt) {
     if (wheels.empty()) return;
-    for (auto& b : bodies) {
-        b->groundedLoad = 0;
-        b->groundedWheels = 0;
-    }
     tyres.resize(wheels.size());
     for (std::size_t i = 0; i < wheels.size(); ++i) {
         TyreScratch& t = tyres[i];
@@ -174,10 +170,6 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
         btRigidBody& other = *ground->body->body;
         other.applyForce(-n * force, point - other.getCenterOfMassPosition());
         other.activate(true);
-    }
-    if (b) {
-        b->groundedLoad += force;
-        ++b->groundedWheels;
     }
 }
 

@@ -24,14 +24,15 @@
 // the tyre's sound and dust, and about 2 is a hard slide; a locked wheel's forward slip is minus
 // the speed.
 //
-// Tyre (N). Each direction's coefficient is its friction curve at |slip| (stiffness included),
-// times the ground collider's material dynamicFriction when that collider has a material, times
-// the load. The force opposes the slip; the pair is scaled back onto the friction ellipse whose
-// axes are the two curves' peaks times the load. Each direction is also limited to the force that
-// brings its slip to zero within this step (for the mass the contact carries, its share of the
-// body's grounded load, and the wheel's own inertia), predicting the pull of gravity along the
-// ground: that is what holds a braked bike still on flat ground or a slope instead of letting it
-// creep or jitter, and what keeps a very stiff tyre (stiffness 50 and more) stable.
+// Tyre (N). The tyres of one body are solved together, by sequential impulses over the step, so
+// that each gives the force that brings its slips to zero by the step's end (gravity and the
+// suspension included), within a budget per direction: below the curve's extremum slip the tyre
+// holds like static friction, up to extremumValue·stiffness·load; past it, the curve's value at
+// |slip| times the load. Budgets are multiplied by the ground collider's material dynamicFriction
+// when that collider has a material. The pair is then scaled back onto the friction ellipse whose
+// axes are the two curves' peaks times the load. That is what holds a braked bike still on flat
+// ground or a slope instead of letting it creep or jitter, and what keeps a very stiff tyre
+// (stiffness 50 and more) stable; a tyre pushed past its grip slides on the curve.
 //
 // Spin (rad/s, rpm = ω·60/2π). Over the inertia ½·mass·radius² the spin integrates motorTorque
 // (N·m, positive drives forward), a damping of wheelDampingRate·ω, the tyre's reaction
@@ -39,10 +40,10 @@
 // turns it backwards and holds it still while it is strong enough.
 //
 // steerAngle (degrees) turns the wheel about its object's up axis; positive steers to the right.
-// A disabled wheel neither casts nor pushes, reports no contact, spins down to 0 rpm and hangs
-// fully extended. Limits: one ray per wheel (a narrow step edge between wheel centre and contact
-// is not seen); no camber, no rolling resistance beyond the damping; forces on a dynamic body that
-// the wheel stands on push it back.
+// A disabled wheel neither casts nor pushes, reports no contact, reads 0 rpm and hangs fully
+// extended. Limits: one ray per wheel (a narrow step edge between wheel centre and contact is not
+// seen, and a mount buried inside the ground does not see that ground); no camber, no rolling
+// resistance beyond the damping. Forces on a dynamic body that the wheel stands on push it back.
 #pragma once
 
 #include "engine/core/component.h"
