@@ -599,8 +599,9 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
     Rigidbody& r = *b.owner;
     Transform& t = r.transform();
     btRigidBody& body = *b.body;
-    b.moved = r.hasMovePosition_ || r.hasMoveRotation_;
-    if (t.version() != b.writtenVersion || b.moved) {
+    const bool moving = r.hasMovePosition_ || r.hasMoveRotation_;
+    b.moved = b.moved || moving;  // until the write-back after the step
+    if (t.version() != b.writtenVersion || moving) {
         Vec3 p = r.hasMovePosition_ ? r.movePosition_ : t.position();
         Quat q = glm::normalize(r.hasMoveRotation_ ? r.moveRotation_ : t.rotation());
         r.hasMovePosition_ = r.hasMoveRotation_ = false;

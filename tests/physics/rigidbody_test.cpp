@@ -189,6 +189,8 @@ TEST_F(Bodies, MovingTheTransformTeleportsAndKinematicBodiesPush) {
     seconds(0.5f);
     for (int i = 0; i < 50; ++i) {
         prb->movePosition(paddle->transform().position() + Vec3(0.1f, 0, 0));
+        CurrentWorld cw(world);
+        Physics::raycast({0, 10, 0}, {0, -1, 0});  // a query in between takes nothing away from the move
         steps(1);
     }
     EXPECT_NEAR(paddle->transform().position().x, 2, 1e-3f);
