@@ -119,6 +119,7 @@ void Joint::takeRest(Rigidbody* other) {
         if (autoConfigureConnectedAnchor) connectedAnchor = anchorW;
     }
     restBody_ = other;
+    restOnBody_ = other != nullptr;
     restTaken_ = true;
 }
 
@@ -144,7 +145,8 @@ void* Joint::prepare() {
     if (!sb || !sb->inWorld || (other && (!sa || !sa->inWorld || sa == sb))) return nullptr;
     if (sb->kinematic && (!sa || sa->kinematic)) return nullptr;  // nothing for it to move
 
-    if (!restTaken_ || restBody_.get() != other) takeRest(other);
+    // A body that was destroyed reads as null: the joint then rests on the world where it is.
+    if (!restTaken_ || restBody_.get() != other || (restOnBody_ && !other)) takeRest(other);
 
     detail::JointState& st = *state_;
     btRigidBody* a = sa ? sa->body.get() : &btTypedConstraint::getFixedBody();
@@ -160,7 +162,7 @@ void* Joint::prepare() {
         // Bullet's twist range is symmetric; turning the own frame by the middle of ours centres it.
         auto& cj = *static_cast<const CharacterJoint*>(this);
         float mid = radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
-        ownFrame = frame * glm::angleAxis(mid, Vec3(1, 0, 0));
+        ownFrame = frame * glm::angleAxis(-mid, Vec3(1, 0, 0));
     }
     btTransform frameB = bodyFrame(ownFrame, scaledLocal(transform(), anchor), sb->com);
     btTransform frameA = other ? bodyFrame(restRotation_ * frame, scaledLocal(other->transform(), connectedAnchor), comA)
@@ -192,13 +194,13 @@ void* Joint::prepare() {
         float s1 = std::max(radians(std::fabs(cj.swing1Limit)), 0.05f);
         float s2 = std::max(radians(std::fabs(cj.swing2Limit)), 0.05f);
         // Bullet's swing span 1 turns about the frame's z axis (our swingAxis), span 2 about y.
-        c->setLimit(s1, s2, twist, 0.9f, 0.3f, 1.0f);
+        c->setLimit(s1, s2, twist, 1.0f, 0.3f, 1.0f);
     } else {
         auto& hj = *static_cast<const HingeJoint*>(this);
         auto* c = static_cast<btHingeConstraint*>(st.constraint.get());
         // Bullet measures the hinge the other way round.
         if (hj.useLimits)
-            c->setLimit(-radians(hj.limits.max), -radians(hj.limits.min), 0.9f, 0.3f, 1.0f);
+            c->setLimit(-radians(hj.limits.max), -radians(hj.limits.min), 1.0f, 0.3f, 1.0f);
         else
             c->setLimit(1, -1);
     }

@@ -15,7 +15,8 @@
 //
 // A joint acts while both bodies are in the physics (enabled, on active objects) and at least one
 // is dynamic; it follows them through kinematic <-> dynamic switches and being disabled and enabled
-// again, and lets go at once when either goes away. The two bodies do not touch each other unless
+// again, and lets go at once when either goes away; a connected body that is destroyed leaves the
+// joint holding its own body to the world where it was. The two bodies do not touch each other unless
 // `enableCollision` is set. Fields are read at every physics step. Angles in degrees.
 #pragma once
 
@@ -78,6 +79,7 @@ private:
     Ref<Rigidbody> restBody_;  // the connected body the rest pose was taken with
     Quat restRotation_{1, 0, 0, 0};
     bool restTaken_ = false;
+    bool restOnBody_ = false;
     bool acting_ = false;
     bool joined_ = false;
 };
