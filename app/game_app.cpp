@@ -6,13 +6,15 @@
 #include <string>
 #include <variant>
 
-#include "app/game_types.h"
+#include "app/all_types.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/synth.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
 #include "engine/platform/device.h"
 #include "engine/platform/host_backends.h"
 #include "engine/platform/host_service.h"
@@ -75,7 +77,7 @@ void GameApp::buildServices() {
     sections_.push_back([&prefs](RunReport& r) { r.set("prefs", prefsSection(prefs)); });
 
     world_.addService<DeviceState>();
-    registerGameTypes();
+    registerAllTypes();
 
     auto& input = world_.addService<InputService>();
     input.setScreenSize(options_.width, options_.height);
@@ -86,6 +88,10 @@ void GameApp::buildServices() {
         r.set("host_calls", hostCallsSection(host));
         r.set("host_callbacks", hostCallbacksSection(host));
     });
+
+    PhysicsWorld::install(world_);
+    // Headless: the renderer's state (cameras, lights, particles) runs, nothing is drawn.
+    Renderer::install(world_);
 
     auto& audio = world_.addService<AudioService>(std::make_unique<SilentAudioBackend>());
     registerSynthClips(audio);

@@ -29,6 +29,7 @@ TEST(GameApp, RunStopsAfterTheFrameInWhichTheGameQuits) {
     o.headless = true;
     o.frames = 100;
     o.prefs = dir / "prefs.db";
+    o.content = std::string(MT_SOURCE_DIR) + "/tests/app/data/empty";
     GameApp app(o);
     app.world().log().setEcho(false);
     app.world().createObject("quitter")->addComponent<Quitter>();

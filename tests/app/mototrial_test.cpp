@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,6 +36,12 @@ struct Outcome {
 Outcome runGame(const test::TempDir& dir, std::vector<std::string> args,
             std::vector<std::pair<std::string, std::string>> env = {}) {
     const auto outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+    // The runner's own behaviour is tested on a content folder without scenes, unless a test
+    // brings its own: the game's scenes change as the game grows.
+    if (std::find(args.begin(), args.end(), "--content") == args.end()) {
+        args.push_back("--content");
+        args.push_back(std::string(MT_SOURCE_DIR) + "/tests/app/data/empty");
+    }
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

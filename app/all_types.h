@@ -3,5 +3,5 @@
 #pragma once
 
 namespace mt {
-void registerGameTypes();
+void registerAllTypes();
 }  // namespace mt

@@ -1,19 +1,27 @@
-#include "app/game_types.h"
+#include "app/all_types.h"
 
 #include "engine/audio/audio_types.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "bike/bike_control.h"
+#include "game/game_types.h"
 #include "host/host_types.h"
 
 namespace mt {
 
-void registerGameTypes() {
+void registerAllTypes() {
     static bool done = false;
     if (done) return;
     done = true;
     // Engine types first: the game's records refer to them.
+    registerPhysicsTypes();
+    registerRenderTypes();
     registerUiTypes();
     registerAudioTypes();
     registerHostTypes();
+    registerBikeTypes();
+    registerGameTypes();
 }
 
 }  // namespace mt
