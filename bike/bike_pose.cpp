@@ -1,0 +1,39 @@
+// The per-frame pose: the lean into a curve, the wheelie and the handlebar are drawn by turning
+// the visual nodes; the rigid body itself only ever rides upright (or upside down).
+#include "bike/bike_control.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace mt {
+
+void BikeControl::poseBody() {
+    const BikeSetting& s = bikeSetting;
+    const float dt = Time::deltaTime();
+    steer2 = lerpAngle(steer2, -(steer * s.maxSteerAngle), 10 * dt);
+    MotorRotation = lerpAngle(MotorRotation, steer2 * s.maxTurn * clamp(speed / 100, 0, 1), 5 * dt);
+    if (s.bikeSteer) s.bikeSteer->setLocalRotation(SteerRotation * euler(0, wheels[0].collider->steerAngle, 0));
+
+    Transform& mainBody = *s.MainBody;
+    if (crash) {
+        mainBody.setLocalRotation(identityQuat());
+        Wheelie = 0;
+        return;
+    }
+    const float roll = transform().eulerAngles().z;
+    flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
+    Wheelie = clamp(Wheelie, 0, s.maxWheelie);
+    if (shifting)
+        Wheelie += s.speedWheelie * dt / (speed / 50);
+    else
+        Wheelie = moveTowards(Wheelie, 0, s.speedWheelie * 2 * dt * 1.3f);
+
+    const float z = transform().localEulerAngles().z;
+    deltaRotation1 = euler(-Wheelie, 0, MotorRotation + flipRotate - z);
+    deltaRotation2 = euler(0, 0, flipRotate - z);
+    // Turns the body about its own forward axis until its roll is flipRotate again.
+    myRigidbody->moveRotation(myRigidbody->rotation() * deltaRotation2);
+    mainBody.setLocalRotation(deltaRotation1);
+}
+
+}  // namespace mt
