@@ -23,6 +23,7 @@
 #include "engine/scene/resource_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/event_system.h"
+#include "game/level_report.h"
 
 namespace mt {
 
@@ -104,6 +105,7 @@ void GameApp::buildServices() {
                                       return audio.findClip(name);
                                   });
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
+    sections_.push_back([this](RunReport& r) { r.set("level", levelReport(world_)); });
 }
 
 bool GameApp::startScene(std::string& error) {
