@@ -41,6 +41,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     w->context_ = SDL_GL_CreateContext(win(w->window_));
     if (!w->context_) return fail(o.gles ? "no OpenGL ES 3.0 context" : "no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(win(w->window_), w->context_);
+    // Once a window works, the video subsystem and the GL driver stay loaded until the process
+    // ends: unloading Mesa's driver between windows leaks its state, and reloading gains nothing.
+    static bool held = false;
+    if (!held && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_LoadLibrary(nullptr);
+        held = true;
+    }
     if (o.vsync) {
         // Adaptive sync where offered, else plain vsync.
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);

@@ -13,6 +13,9 @@
 
 extern char** environ;
 
+// Under the leak checker: SDL's X11 video driver starts D-Bus, which keeps a buffer for good.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace mt::test {
 
 namespace {
