@@ -1,0 +1,71 @@
+#include "bike/bike_report.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "bike/bike_control.h"
+#include "engine/core/world.h"
+
+namespace mt {
+
+BikeControl* findBike(const World& world) {
+    if (BikeControl* b = BikeControl::instance.get(); b && &b->world() == &world && !b->destroyed()) return b;
+    return world.findObjectOfType<BikeControl>();
+}
+
+BikeState bikeState(const BikeControl& bike) {
+    const Transform& t = bike.transform();
+    BikeState s;
+    s.position = t.position();
+    s.speed = bike.speed;
+    s.gear = bike.currentGear;
+    s.neutral = bike.NeutralGear;
+    s.motorRPM = bike.motorRPM;
+    s.powerShift = bike.powerShift;
+    s.grounded = bike.grounded;
+    s.crash = bike.crash;
+    s.upright = glm::dot(t.up(), Vec3(0, 1, 0)) > std::cos(45 * kDeg2Rad);
+    return s;
+}
+
+nlohmann::ordered_json bikeReport(const World& world) {
+    const BikeControl* bike = findBike(world);
+    if (!bike) return nullptr;
+    const BikeState s = bikeState(*bike);
+    return {{"position", {s.position.x, s.position.y, s.position.z}},
+            {"speed", s.speed},
+            {"gear", s.gear},
+            {"neutral", s.neutral},
+            {"motorRPM", s.motorRPM},
+            {"powerShift", s.powerShift},
+            {"grounded", s.grounded},
+            {"crash", s.crash},
+            {"upright", s.upright}};
+}
+
+BikeTrace::BikeTrace(const std::filesystem::path& file) {
+    errno = 0;
+    out_ = std::fopen(file.c_str(), "w");
+    if (!out_) {
+        error_ = errno ? std::strerror(errno) : "cannot be opened";
+        return;
+    }
+    std::fputs("time,x,y,z,speed,gear,neutral,motorRPM,powerShift,grounded,crash,upright\n", out_);
+}
+
+BikeTrace::~BikeTrace() {
+    if (out_) std::fclose(out_);
+}
+
+void BikeTrace::fixedStep(World& world, float) {
+    if (!out_) return;
+    const BikeControl* bike = findBike(world);
+    if (!bike) return;
+    const BikeState s = bikeState(*bike);
+    std::fprintf(out_, "%.2f,%.4f,%.4f,%.4f,%.3f,%d,%d,%.1f,%.2f,%d,%d,%d\n", world.time().fixedTime, s.position.x,
+                 s.position.y, s.position.z, s.speed, s.gear, s.neutral, s.motorRPM, s.powerShift, s.grounded, s.crash,
+                 s.upright);
+}
+
+}  // namespace mt
