@@ -1,0 +1,197 @@
+#include "bike/bike_camera.h"
+
+#include <string>
+
+#include "bike/bike_control.h"
+#include "bike/police_lights.h"
+#include "common/pref_keys.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace mt {
+
+Ref<BikeCamera> BikeCamera::instance;
+
+namespace {
+
+// Straight up, and enough of it to lift a lying bike clear of the ground for the upright turn.
+constexpr float kRestForce = 500000;
+constexpr float kRestCoolDown = 2;
+constexpr float kBreathDelay = 2;
+
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+void BikeCamera::readTarget() {
+    bikeScript = target ? target->getComponent<BikeControl>() : nullptr;
+    myRigidbody = target ? target->getComponent<Rigidbody>() : nullptr;
+}
+
+const std::vector<Ref<Transform>>& BikeCamera::switchViews() const {
+    return viewsOwner_ ? viewsOwner_->bikeSetting.cameraSwitchView : cameraSwitchView;
+}
+
+void BikeCamera::start() {
+    instance = this;
+    setActive(BreathingSound, false);
+    readTarget();
+    if (bikeScript) {
+        viewsOwner_ = bikeScript;
+        cameraSwitchView = bikeScript->bikeSetting.cameraSwitchView;
+        BikerMan = bikeScript->bikeSetting.bikerMan;
+    }
+    // With fixed views the level opens in the first of them; without, in the chase view.
+    CameraSwitch();
+}
+
+void BikeCamera::update() {
+    if (!target) return;
+    // The target may change while the level runs.
+    readTarget();
+
+    if (Input::getKeyDown(Key::G)) RestBike();
+    if (Input::getKeyDown(Key::R)) {
+        if (auto* scenes = world().service<SceneManager>(); scenes && !scenes->activeSceneName().empty())
+            scenes->load(scenes->activeSceneName());
+    }
+    if (Input::getKeyDown(Key::E)) PoliceLightSwitch();
+
+    const float dt = Time::deltaTime();
+    if (restTime != 0) restTime = moveTowards(restTime, 0, dt);
+
+    if (bikeScript)
+        if (auto* camera = getComponent<Camera>()) camera->fieldOfView = clamp(bikeScript->speed / 10 + 60, 60, 90);
+
+    if (Input::getKeyDown(Key::C)) CameraSwitch();
+
+    placeCamera(dt);
+}
+
+void BikeCamera::placeCamera(float dt) {
+    Transform& self = transform();
+    if (bikeScript && bikeScript->crash) {
+        if (BikerMan) self.lookAt(BikerMan->position(), Vec3(0, 1, 0));
+        return;
+    }
+    if (Switch == 0) {
+        const float yaw = smoothDampAngle(self.eulerAngles().y, target->eulerAngles().y, yVelocity, smooth, dt);
+        const Quat rotation = euler(Angle, yaw, 0);
+        const Vec3 back = rotation * Vec3(0, 0, -1);
+        const Vec3 pivot = target->position() + Vec3(0, height, 0);
+        self.setPositionAndRotation(pivot + back * AdjustLineOfSight(pivot, back), rotation);
+        return;
+    }
+    const auto& views = switchViews();
+    const auto index = static_cast<std::size_t>(Switch - 1);
+    // A view list that shrank under a running level leaves the camera where it is.
+    if (Switch < 0 || index >= views.size() || !views[index]) return;
+    const Transform& view = *views[index];
+    self.setPositionAndRotation(view.position(), nlerp(self.rotation(), view.rotation(), clamp(5 * dt, 0, 1)));
+}
+
+float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) const {
+    RaycastHit hit;
+    if (Physics::raycast(origin, direction, distance, hit, lineOfSightMask)) return hit.distance;
+    return distance;
+}
+
+void BikeCamera::BikeAccelForward(float amount) {
+    if (bikeScript) bikeScript->accelFwd = amount;
+    if (amount > 0) {
+        // Only a press at speed makes the rider pant, and only after a while; a scheduled enable
+        // stands even when the throttle is let go in between.
+        const BikeControl* bike = BikeControl::instance.get();
+        if (Prefs::getString(prefkey::soundStatus) == prefkey::on && bike && bike->speed >= 10)
+            invoke("EnableBreathSound", kBreathDelay);
+    } else {
+        setActive(BreathingSound, false);
+    }
+}
+
+void BikeCamera::BikeAccelBack(float amount) {
+    if (bikeScript) bikeScript->accelBack = amount;
+    setActive(BreathingSound, false);
+}
+
+void BikeCamera::BikeSteer(float amount) {
+    if (bikeScript) bikeScript->steerAmount = amount;
+}
+
+void BikeCamera::BikeHandBrake(bool HBrakeing) {
+    if (bikeScript) bikeScript->brake = HBrakeing;
+}
+
+void BikeCamera::BikeShift(bool Shifting) {
+    if (bikeScript) bikeScript->shift = Shifting;
+}
+
+void BikeCamera::EnableBreathSound() { setActive(BreathingSound, true); }
+
+void BikeCamera::RestBike() {
+    if (restTime != 0) return;
+    if (myRigidbody) {
+        myRigidbody->addForce(Vec3(0, kRestForce, 0), ForceMode::Force);
+        // Upright, facing where the camera looks rather than where the bike lay.
+        myRigidbody->moveRotation(euler(0, transform().eulerAngles().y, 0));
+    }
+    restTime = kRestCoolDown;
+}
+
+void BikeCamera::CameraSwitch() {
+    ++Switch;
+    if (Switch > static_cast<int>(switchViews().size())) Switch = 0;
+}
+
+void BikeCamera::PoliceLightSwitch() {
+    PoliceLights* lights = target ? target->gameObject().getComponent<PoliceLights>() : nullptr;
+    if (!lights) return;
+    PLValue = PLValue + 1 < 2 ? PLValue + 1 : 0;
+    if (PLValue == 1) lights->activeLight = true;
+    if (PLValue == 0) lights->activeLight = false;
+}
+
+void BikeCamera::ShowBikeUI() {
+    if (!bikeScript) return;
+    const BikeControl& bike = *bikeScript;
+    gearst = bike.currentGear;
+    if (BikeUI.speedText) BikeUI.speedText->text = std::to_string(static_cast<int>(bike.speed));
+
+    if (Text* gear = BikeUI.GearText.get()) {
+        const bool rolling = bike.speed > 1;
+        std::string label = "N";
+        Color colour = Color::white();
+        if (bike.bikeSetting.automaticGear) {
+            if (gearst >= 1 && rolling) {
+                label = std::to_string(gearst);
+                colour = Color::green();
+            } else if (rolling) {
+                label = "R";
+                colour = Color::red();
+            }
+        } else if (!bike.NeutralGear) {
+            // Gear 0 out of neutral is reverse.
+            label = bike.currentGear != 0 ? std::to_string(bike.currentGear) : "R";
+            colour = bike.currentGear != 0 ? Color::green() : Color::red();
+        }
+        gear->text = std::move(label);
+        gear->color = colour;
+    }
+
+    thisAngle = clamp(bike.motorRPM / 20 - 175, -180, 90);
+    if (BikeUI.tachometerNeedle) BikeUI.tachometerNeedle->transform().setRotation(euler(0, 0, -thisAngle));
+    if (BikeUI.barShiftGUI) BikeUI.barShiftGUI->transform().setLocalScale(Vec3(bike.powerShift / 100, 1, 1));
+}
+
+}  // namespace mt
