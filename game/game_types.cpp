@@ -6,6 +6,7 @@
 #include "engine/ui/ui_types.h"
 #include "game/destination_point.h"
 #include "game/game_manager.h"
+#include "game/level_track.h"
 #include "game/on_hit_ground.h"
 #include "game/timer.h"
 
@@ -79,4 +80,6 @@ void registerGameTypes() {
         .field("mins", &Timer::mins)
         .field("secs", &Timer::secs)
         .field("gameManager", &Timer::gameManager);
+
+    registerLevelTrackTypes();
 }
