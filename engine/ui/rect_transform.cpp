@@ -103,4 +103,9 @@ Canvas* RectTransform::canvas() const {
 
 Rect screenRectOf(const GameObject& object) { return toScreen(place(object), object.world()); }
 
+CanvasPlacement canvasPlacementOf(const GameObject& object) {
+    Placement p = place(object);
+    return {p.local, p.origin, p.scale, p.pixelsPerUnit, p.underCanvas};
+}
+
 }  // namespace mt

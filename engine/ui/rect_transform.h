@@ -54,4 +54,16 @@ public:
 // The screen rectangle of any object under a canvas (with or without its own RectTransform).
 Rect screenRectOf(const GameObject& object);
 
+// Where an object's rectangle lies on its root canvas, for drawing: a point p of its rectangle
+// (local units relative to its pivot, as rect() gives them) lies at origin + scale × p in root
+// canvas units; one canvas unit is pixelsPerUnit screen pixels. Rotation is not included.
+struct CanvasPlacement {
+    Rect local;
+    Vec2 origin{0, 0};
+    Vec2 scale{1, 1};
+    float pixelsPerUnit = 1;
+    bool underCanvas = false;
+};
+CanvasPlacement canvasPlacementOf(const GameObject& object);
+
 }  // namespace mt

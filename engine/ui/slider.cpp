@@ -20,22 +20,43 @@ void Slider::set(float v, bool notify) {
     float now = constrained(v);
     if (now == value_) return;
     value_ = now;
+    updateVisuals();
     if (!notify) return;
     invokeBindings(onValueChanged, Value{value_});
     valueChanged.raise(value_);
 }
 
 // A scene may write the value before the range: settle it without telling anybody.
-void Slider::awake() { value_ = constrained(value_); }
+void Slider::awake() {
+    value_ = constrained(value_);
+    updateVisuals();
+}
+
+void Slider::updateVisuals() {
+    const bool vertical = direction == Direction::BottomToTop || direction == Direction::TopToBottom;
+    const bool reversed = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+    const int axis = vertical ? 1 : 0;
+    const float t = normalizedValue();
+    if (RectTransform* fill = fillRect.get()) {
+        fill->anchorMin[axis] = reversed ? 1 - t : 0;
+        fill->anchorMax[axis] = reversed ? 1 : t;
+    }
+    if (RectTransform* handle = handleRect.get()) {
+        handle->anchorMin[axis] = reversed ? 1 - t : t;
+        handle->anchorMax[axis] = handle->anchorMin[axis];
+    }
+}
 
 void Slider::setMinValue(float v) {
     min_ = v;
     set(value_, true);
+    updateVisuals();
 }
 
 void Slider::setMaxValue(float v) {
     max_ = v;
     set(value_, true);
+    updateVisuals();
 }
 
 void Slider::setWholeNumbers(bool on) {

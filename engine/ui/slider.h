@@ -3,15 +3,21 @@
 // A change runs the scene bindings of onValueChanged (those without an argument of their own
 // receive the new value), then the code handlers of valueChanged; a set that leaves the value
 // as it was (after clamping and rounding) notifies nobody.
+//
+// What shows the value: the optional fill rectangle spans from the start of the direction to the
+// value's place (its anchors along that axis), and the optional handle sits at that place.
 #pragma once
 
 #include <vector>
 
 #include "engine/core/binding.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/ui/selectable.h"
 
 namespace mt {
+
+class RectTransform;
 
 class Slider : public Selectable, public DragHandler {
 public:
@@ -20,6 +26,8 @@ public:
     std::vector<Binding> onValueChanged;  // scene data
     Event<float> valueChanged;            // for code
     Direction direction = Direction::LeftToRight;
+    Ref<RectTransform> fillRect;    // optional
+    Ref<RectTransform> handleRect;  // optional
 
     float value() const { return value_; }
     void setValue(float v) { set(v, true); }
@@ -44,6 +52,7 @@ private:
     void set(float v, bool notify);
     float constrained(float v) const;
     void followPointer(const Vec2& screenPos);
+    void updateVisuals();
 
     float min_ = 0;
     float max_ = 1;

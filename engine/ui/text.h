@@ -30,6 +30,11 @@ public:
     bool resizeTextForBestFit = false;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
+
+    // The size the text wants, in canvas units, as drawn (see text_metrics.h): its widest line
+    // without wrapping, and its height wrapped at its rectangle's width when it wraps.
+    float preferredWidth() const;
+    float preferredHeight() const;
 };
 
 }  // namespace mt

@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.h"        // Selectable: interactable, pressed
 #include "engine/ui/slider.h"            // Slider
 #include "engine/ui/text.h"              // Text
+#include "engine/ui/text_metrics.h"      // TextMetrics: how large a text is drawn
 #include "engine/ui/toggle.h"            // Toggle
 #include "engine/ui/toggle_group.h"      // ToggleGroup
 #include "engine/ui/ui_types.h"          // registerUiTypes

@@ -118,6 +118,8 @@ void registerUiTypes() {
         .field("wholeNumbers", &Slider::whole_)
         .field("value", &Slider::value_)
         .field("direction", &Slider::direction)
+        .field("fillRect", &Slider::fillRect)
+        .field("handleRect", &Slider::handleRect)
         .field("onValueChanged", &Slider::onValueChanged);
     r.component<EventTrigger>("EventTrigger")
         .field("onPointerDown", &EventTrigger::onPointerDownBindings)
