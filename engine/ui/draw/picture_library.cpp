@@ -1,0 +1,200 @@
+#include "engine/ui/draw/picture_library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/texture.h"
+
+namespace mt {
+
+namespace {
+
+// ---- signed distances in texels (negative inside), y up from the picture's centre
+
+float sdCircle(Vec2 p, float r) { return glm::length(p) - r; }
+
+float sdRoundBox(Vec2 p, Vec2 half, float r) {
+    const Vec2 q = glm::abs(p) - half + Vec2(r);
+    return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// A capsule along +y from the origin (radius r1) to (0, h) (radius r2).
+float sdUnevenCapsule(Vec2 p, float r1, float r2, float h) {
+    p.x = std::abs(p.x);
+    const float b = (r1 - r2) / h, a = std::sqrt(1 - b * b);
+    const float k = glm::dot(p, Vec2(-b, a));
+    if (k < 0) return glm::length(p) - r1;
+    if (k > a * h) return glm::length(p - Vec2(0, h)) - r2;
+    return glm::dot(p, Vec2(a, b)) - r1;
+}
+
+Vec2 rotate(Vec2 p, float degrees) {
+    const float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
+    return {c * p.x - s * p.y, s * p.x + c * p.y};
+}
+
+// A ring of radius `ra` and half-thickness `rb` over the angles `from` … `to` (degrees,
+// counter-clockwise from +x), with round ends.
+float sdArc(Vec2 p, float from, float to, float ra, float rb) {
+    const float mid = (from + to) * 0.5f, half = (to - from) * 0.5f;
+    p = rotate(p, 90 - mid);
+    p.x = std::abs(p.x);
+    const Vec2 sc(std::sin(half * kDeg2Rad), std::cos(half * kDeg2Rad));
+    return ((sc.y * p.x > sc.x * p.y) ? glm::length(p - sc * ra) : std::abs(glm::length(p) - ra)) - rb;
+}
+
+// A bar from radius r0 to r1 along the direction at `degrees`, half as wide as `halfWidth`.
+float sdTick(Vec2 p, float degrees, float r0, float r1, float halfWidth) {
+    const Vec2 d = rotate(Vec2(1, 0), degrees);
+    const Vec2 q(glm::dot(p, d) - (r0 + r1) * 0.5f, glm::dot(p, Vec2(-d.y, d.x)));
+    return sdRoundBox(q, Vec2((r1 - r0) * 0.5f, halfWidth), std::min(halfWidth, 1.5f));
+}
+
+float coverage(float d) { return clamp01(0.5f - d); }
+
+// Straight-alpha "over" compositing of layers into a float RGBA canvas.
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
+
+    // Covers the picture with `color` wherever `sd` (texel distance, y up from the centre) is inside.
+    void layer(const std::function<float(Vec2)>& sd, Color color) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const Vec2 p(x + 0.5f - w_ * 0.5f, h_ * 0.5f - (y + 0.5f));
+                const float a = coverage(sd(p)) * color.a;
+                if (a <= 0) continue;
+                float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+                const float da = d[3] * (1 - a), out = a + da;
+                d[0] = (color.r * a + d[0] * da) / out;
+                d[1] = (color.g * a + d[1] * da) / out;
+                d[2] = (color.b * a + d[2] * da) / out;
+                d[3] = out;
+            }
+    }
+    void into(Texture& t) const {
+        std::vector<std::uint8_t> bytes(px_.size());
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 4;
+                Vec3 rgb(px_[i], px_[i + 1], px_[i + 2]);
+                // An empty texel takes the colour of its neighbours, so that filtering at an edge
+                // blends towards the shape's own colour and never leaves a fringe.
+                if (px_[i + 3] <= 0) rgb = neighbourColour(x, y);
+                for (int c = 0; c < 3; ++c) bytes[i + c] = static_cast<std::uint8_t>(std::lround(clamp01(rgb[c]) * 255));
+                bytes[i + 3] = static_cast<std::uint8_t>(std::lround(clamp01(px_[i + 3]) * 255));
+            }
+        t.setPixels(w_, h_, bytes);
+    }
+
+private:
+    Vec3 neighbourColour(int x, int y) const {
+        Vec3 sum(0);
+        float n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+                const float* q = &px_[(static_cast<std::size_t>(ny) * w_ + nx) * 4];
+                if (q[3] <= 0) continue;
+                sum += Vec3(q[0], q[1], q[2]);
+                n += 1;
+            }
+        return n > 0 ? sum / n : Vec3(1);
+    }
+
+    int w_, h_;
+    std::vector<float> px_;
+};
+
+// The needle's angle for an engine speed, as the dashboard turns it.
+float dialAngle(float rpm) { return 175 - rpm / 20; }
+
+}  // namespace
+
+bool PictureLibrary::generate(std::string_view name, Texture& out, Picture& info) {
+    const Color white = Color::white();
+    info = {};
+    if (name == "rounded" || name == "rounded_small") {
+        const bool small = name == "rounded_small";
+        const int size = small ? 64 : 128;
+        const float r = small ? 16 : 40;
+        Canvas c(size, size);
+        // One texel inside the edge, so that the straight sides are soft as well.
+        c.layer([&](Vec2 p) { return sdRoundBox(p, Vec2(size * 0.5f - 1), r); }, white);
+        c.into(out);
+        info.pixelsPerUnit = 2;
+        info.border = Vec4(r + 1);
+    } else if (name == "bar") {
+        Canvas c(96, 48);
+        c.layer([](Vec2 p) { return sdRoundBox(p, Vec2(47, 23), 23); }, white);
+        c.into(out);
+        info.pixelsPerUnit = 2;
+        info.border = Vec4(24);
+    } else if (name == "circle") {
+        Canvas c(256, 256);
+        c.layer([](Vec2 p) { return sdCircle(p, 127); }, white);
+        c.into(out);
+    } else if (name == "needle") {
+        Canvas c(256, 256);
+        c.layer([](Vec2 p) { return std::min(sdUnevenCapsule(Vec2(p.y, p.x + 34), 9, 2.5f, 152), sdCircle(p, 16)); }, white);
+        c.layer([](Vec2 p) { return sdCircle(p, 6); }, Color(0.25f, 0.25f, 0.25f, 1));
+        c.into(out);
+    } else if (name == "gauge") {
+        Canvas c(512, 512);
+        c.layer([](Vec2 p) { return sdCircle(p, 250); }, Color(0.07f, 0.08f, 0.10f, 0.72f));
+        c.layer([](Vec2 p) { return std::abs(sdCircle(p, 248)) - 2; }, Color(1, 1, 1, 0.3f));
+        c.layer([](Vec2 p) { return sdArc(p, dialAngle(5300), dialAngle(0), 228, 3); }, Color(1, 1, 1, 0.9f));
+        c.layer([](Vec2 p) { return sdArc(p, dialAngle(5300), dialAngle(4500), 212, 9); }, Color(0.95f, 0.2f, 0.15f, 0.95f));
+        for (int rpm = 0; rpm <= 5000; rpm += 500) {
+            const bool major = rpm % 1000 == 0;
+            c.layer([&](Vec2 p) { return sdTick(p, dialAngle(static_cast<float>(rpm)), major ? 188.0f : 204.0f, 226, major ? 4.5f : 2.5f); },
+                    white);
+        }
+        c.into(out);
+    } else {
+        return false;
+    }
+    info.width = out.width();
+    info.height = out.height();
+    return true;
+}
+
+PictureLibrary::PictureLibrary(RenderBackend& backend, std::filesystem::path resourceRoot)
+    : backend_(backend), root_(std::move(resourceRoot)) {}
+
+PictureLibrary::~PictureLibrary() {
+    for (auto& [name, p] : pictures_)
+        if (p) backend_.destroyTexture(p->texture);
+}
+
+const Picture* PictureLibrary::find(std::string_view name) {
+    if (auto it = pictures_.find(std::string(name)); it != pictures_.end()) return it->second.get();
+    std::unique_ptr<Picture> pic;
+    std::shared_ptr<Texture> tex;
+    if (!root_.empty()) {
+        tex = Texture::loadResource(root_, name);
+        if (!tex && name.find('/') == std::string_view::npos) tex = Texture::loadResource(root_, "ui/" + std::string(name));
+    }
+    Picture info;
+    if (tex) {
+        info.width = tex->width();
+        info.height = tex->height();
+    } else {
+        tex = std::make_shared<Texture>();
+        if (!generate(name, *tex, info)) tex.reset();
+    }
+    if (tex && tex->width() > 0) {
+        pic = std::make_unique<Picture>(info);
+        pic->texture = backend_.createTexture(tex->width(), tex->height(), TextureFormat::Rgba8, tex->pixels());
+    } else {
+        Log::line("UI picture \"" + std::string(name) + "\" not found");
+    }
+    return pictures_.emplace(std::string(name), std::move(pic)).first->second.get();
+}
+
+}  // namespace mt
