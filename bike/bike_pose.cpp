@@ -31,8 +31,9 @@ void BikeControl::poseBody() {
     const float z = transform().localEulerAngles().z;
     deltaRotation1 = euler(-Wheelie, 0, MotorRotation + flipRotate - z);
     deltaRotation2 = euler(0, 0, flipRotate - z);
-    // Turns the body about its own forward axis until its roll is flipRotate again.
-    myRigidbody->moveRotation(myRigidbody->rotation() * deltaRotation2);
+    // Turns the body about its own forward axis until its roll is flipRotate again. The body's
+    // present pose is its Transform, which also holds a pose set by hand since the last step.
+    myRigidbody->moveRotation(transform().rotation() * deltaRotation2);
     mainBody.setLocalRotation(deltaRotation1);
 }
 
