@@ -63,7 +63,7 @@ void buildScene(World& w) {
     ps->startColor = {0.8f, 0.7f, 0.6f, 0.5f};
 }
 
-// Frames drawn and shown (swap included), one per iteration. Arg: MSAA samples.
+// Frames drawn and shown (swap included), one per iteration. Args: MSAA samples, sun shadows on.
 void BM_Frame1280x720(benchmark::State& state) {
     WindowOptions o;
     o.width = 1280;
@@ -83,6 +83,7 @@ void BM_Frame1280x720(benchmark::State& state) {
     w.log().setEcho(false);
     Renderer& r = Renderer::install(w, std::move(backend));
     buildScene(w);
+    RenderSettings::of(w).shadows = state.range(1) != 0;
     for (int i = 0; i < 30; ++i) w.frame(1.0f / 60);  // warm caches, fill the particle emitter
 
     std::size_t allocs = 0;
@@ -96,7 +97,7 @@ void BM_Frame1280x720(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.SetLabel(o.offscreen ? "offscreen" : "window");
 }
-BENCHMARK(BM_Frame1280x720)->Arg(0)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Frame1280x720)->ArgsProduct({{0, 4}, {1, 0}})->ArgNames({"msaa", "shadows"})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -598,9 +598,12 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Only the faces turned away from the sun go into the map: closed shapes still cast, their
+    // lit faces cannot shadow themselves, and the open ground (a receiver) costs nothing here.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    glPolygonOffset(1.0f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (const DrawItem& it : casters_) {
@@ -608,11 +611,15 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
         if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
             c.z - it.radius > depthRange)
             continue;
+        glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
         glUniformMatrix4fv(depth_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
         glBindVertexArray(it.gpu->vao);
         glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
     }
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     return true;
 }

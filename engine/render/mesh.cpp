@@ -69,13 +69,15 @@ void Mesh::recalculateNormals() {
 }
 
 Bounds Mesh::bounds() const {
+    if (boundsKnown_) return bounds_;
     Bounds b;
-    if (vertices_.empty()) return b;
-    b.min = b.max = vertices_[0];
+    if (!vertices_.empty()) b.min = b.max = vertices_[0];
     for (const Vec3& v : vertices_) {
         b.min = glm::min(b.min, v);
         b.max = glm::max(b.max, v);
     }
+    bounds_ = b;
+    boundsKnown_ = true;
     return b;
 }
 

@@ -58,7 +58,11 @@ public:
     unsigned version() const { return version_; }
 
 private:
-    void changed() { ++version_; checked_ = false; }
+    void changed() {
+        ++version_;
+        checked_ = false;
+        boundsKnown_ = false;
+    }
 
     std::vector<Vec3> vertices_;
     std::vector<Vec3> normals_;
@@ -70,6 +74,8 @@ private:
     unsigned version_ = 0;
     mutable bool checked_ = false;
     mutable bool drawable_ = false;
+    mutable bool boundsKnown_ = false;
+    mutable Bounds bounds_;
 };
 
 }  // namespace mt

@@ -101,6 +101,12 @@ void Texture::setPixels(int width, int height, std::span<const std::uint8_t> rgb
     ++version_;
 }
 
+Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot) {
+    return [root = std::move(resourceRoot)](const std::string& name) -> std::shared_ptr<void> {
+        return Texture::loadResource(root, name);
+    };
+}
+
 bool writePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return false;
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);

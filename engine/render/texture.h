@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/reflection.h"
 #include "engine/math/math.h"
 
 namespace mt {
@@ -47,6 +48,9 @@ private:
     std::uint64_t id_;
     unsigned version_ = 0;
 };
+
+// The loader of "Texture" resources for a resource store: Texture::loadResource below the root.
+Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot);
 
 // Writes RGBA pixels (first row at the top) as an opaque PNG. False when the file cannot be written.
 bool writePng(const std::filesystem::path& path, int width, int height, std::span<const std::uint8_t> rgba);

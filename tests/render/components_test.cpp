@@ -394,5 +394,8 @@ TEST(RenderTextures, PngRoundTripAndResourceNamesStayInTheirFolder) {
     }
     EXPECT_FALSE(Texture::loadResource(dir, "ui/missing", &error));
     EXPECT_FALSE(error.empty());
+    auto loader = textureLoader(dir);
+    EXPECT_TRUE(loader("ui/icon"));
+    EXPECT_FALSE(loader("../icon"));
     std::filesystem::remove_all(dir);
 }
