@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "bike/bike_camera.h"
 #include "bike/bike_control.h"
 #include "game/game_types.h"
 #include "host/host_types.h"
@@ -21,6 +22,7 @@ void registerAllTypes() {
     registerAudioTypes();
     registerHostTypes();
     registerBikeTypes();
+    registerBikeCameraTypes();
     registerGameTypes();
 }
 
