@@ -23,12 +23,7 @@ struct PendingOption {
 constexpr long long kMaxScreen = 16384;
 
 const PendingOption kPending[] = {
-    {"--record", "record the input into a script"},
     {"--trace", "write a trace of the run"},
-    {"--screenshot", "PNG of the last frame"},
-    {"--host-policy", "how the desktop host answers"},
-    {"--font", "font file for the UI text"},
-    {"--fullscreen", "fullscreen window", true},
 };
 
 // Validators see the text before it is converted, so they parse it themselves.
@@ -84,14 +79,15 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     app.add_flag("--headless", o.headless, "run without window or sound, frames of fixed duration");
     long long frames = 0;
     double seconds = 0;
-    auto* framesOpt = app.add_option("--frames", frames, "number of frames to run")
+    auto* framesOpt = app.add_option("--frames", frames, "number of frames to run (window: until closed)")
                           ->check(wholeNumber(0, std::numeric_limits<long long>::max(), "frames"));
-    auto* secondsOpt = app.add_option("--seconds", seconds, "simulated seconds to run")
+    auto* secondsOpt = app.add_option("--seconds", seconds, "seconds to run: simulated headless, real in the window")
                            ->check(kNonNegativeSeconds)
                            ->excludes(framesOpt);
-    app.add_option("--frame-dt", o.frameDt, "duration of one headless frame in seconds")
-        ->check(kPositiveSeconds)
-        ->capture_default_str();
+    auto* frameDtOpt = app.add_option("--frame-dt", o.frameDt,
+                                      "duration of one headless frame in seconds; given with a window, its frames too")
+                           ->check(kPositiveSeconds)
+                           ->capture_default_str();
     app.add_option("--report", o.report, "write the JSON run report to this file");
     app.add_option("--prefs", o.prefs, "preference file (default: in the user's data folder)");
     app.add_option("--width", o.width, "screen width in pixels")
@@ -100,12 +96,20 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     app.add_option("--height", o.height, "screen height in pixels")
         ->check(wholeNumber(1, kMaxScreen, "pixels"))
         ->capture_default_str();
+    auto* fullscreenOpt = app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles it)");
 
     app.add_option("--scene", o.scene, "scene to start in (default: the start scene)");
     app.add_option("--content", o.content, "content folder (default: the game's own)");
     app.add_option("--input", o.input, "input script to play")->check(CLI::ExistingFile);
-    app.add_option("--host", o.host, "host bridge: recording or none")
-        ->check(CLI::IsMember({"recording", "none"}))
+    app.add_option("--record", o.record, "write the live input of the run to this input script");
+    auto* screenshotOpt = app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame (window mode)");
+    app.add_option("--font", o.font, "font file for the UI texts (default: the CJK font fontconfig finds)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--host", o.host, "host bridge: desktop (answers like the phone), recording or none")
+        ->check(CLI::IsMember({"desktop", "recording", "none"}))
+        ->capture_default_str();
+    app.add_option("--host-policy", o.hostPolicy, "how the desktop host answers videos: watched, cancelled or silent")
+        ->check(CLI::IsMember({"watched", "cancelled", "silent"}))
         ->capture_default_str();
 
     std::vector<CLI::Option*> pending;
@@ -129,15 +133,23 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
             return 2;
         }
     }
-    if (!o.headless) {
-        err << "mototrial: the window mode is not available yet; run with --headless --frames N\n";
-        return 2;
-    }
     if (framesOpt->count() > 0) o.frames = frames;
     if (secondsOpt->count() > 0) o.seconds = seconds;
-    if (!o.frames && !o.seconds) {
-        err << "mototrial: --headless needs --frames N or --seconds S\n";
-        return 2;
+    o.fixedFrames = frameDtOpt->count() > 0;
+    if (o.headless) {
+        if (!o.frames && !o.seconds) {
+            err << "mototrial: --headless needs --frames N or --seconds S\n";
+            return 2;
+        }
+        // Headless frames are never drawn, so there is no picture to write.
+        if (screenshotOpt->count() > 0) {
+            err << "mototrial: --screenshot needs the window; run without --headless (under xvfb-run where there is no display)\n";
+            return 2;
+        }
+        if (fullscreenOpt->count() > 0) {
+            err << "mototrial: --fullscreen needs the window; run without --headless\n";
+            return 2;
+        }
     }
     return std::nullopt;
 }

@@ -3,16 +3,23 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <variant>
 
+#include <SDL2/SDL.h>
+
 #include "app/all_types.h"
+#include "app/desktop_host.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
+#include "engine/audio/openal_backend.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/synth.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_service.h"
+#include "engine/input/sdl_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
 #include "engine/platform/device.h"
@@ -50,9 +57,68 @@ RunReport::Json hostCallbacksSection(const HostService& host) {
     return list;
 }
 
-std::unique_ptr<HostBridge> makeHostBridge(const std::string& kind) {
-    if (kind == "none") return std::make_unique<NoHostBridge>();
-    return std::make_unique<RecordingHostBridge>();
+// A desktop host's ads and videos stay up about as long as a short one does on the phone.
+constexpr double kWindowAdSeconds = 1.5;
+
+std::unique_ptr<HostBridge> makeHostBridge(World& world, const AppOptions& o) {
+    if (o.host == "none") return std::make_unique<NoHostBridge>();
+    if (o.host == "recording") return std::make_unique<RecordingHostBridge>();
+    DesktopHost::Settings settings;
+    settings.policy = hostPolicyFromName(o.hostPolicy).value_or(HostPolicy::Watched);
+    settings.adSeconds = o.headless ? 0 : kWindowAdSeconds;
+    return world.addService<DesktopHost>(world, settings).makeBridge();
+}
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// The game's window, or null with the reason. SDL falls back to a window nobody can see when
+// there is no display; that counts as none, unless SDL_VIDEODRIVER asked for it (pictures
+// without a display, written with --screenshot).
+std::unique_ptr<RenderBackend> openWindow(const AppOptions& o, std::string& error) {
+    const std::string hint = "; run with --headless, or under xvfb-run";
+    const bool driverChosen = envSet("SDL_VIDEODRIVER");
+    if (!driverChosen && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+        error = "there is no display to open a window on" + hint;
+        return nullptr;
+    }
+    WindowOptions w;
+    w.width = o.width;
+    w.height = o.height;
+    w.fullscreen = o.fullscreen;
+    std::string why;
+    std::unique_ptr<RenderBackend> gl = makeGlBackend(w, &why);
+    if (!gl) {
+        error = "cannot open a window (" + why + ")" + hint;
+        return nullptr;
+    }
+    const std::string& driver = gl->window()->videoDriver();
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        error = "there is no display to open a window on" + hint;
+        return nullptr;
+    }
+    return gl;
+}
+
+// A name no earlier screenshot of the folder has: mototrial-20260101-120000.png, then -2, -3 …
+std::filesystem::path screenshotPath() {
+    std::filesystem::path dir = userDataDir();
+    if (!dir.empty()) {
+        dir /= "screenshots";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) dir.clear();
+    }
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "mototrial-%Y%m%d-%H%M%S", &local);
+    std::filesystem::path p = dir / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(p); ++n) p = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return p;
 }
 
 }  // namespace
@@ -84,7 +150,7 @@ void GameApp::buildServices() {
     input.setScreenSize(options_.width, options_.height);
     world_.addService<EventSystem>(world_);
 
-    auto& host = world_.addService<HostService>(makeHostBridge(options_.host));
+    auto& host = world_.addService<HostService>(makeHostBridge(world_, options_));
     sections_.push_back([&host](RunReport& r) {
         r.set("host_calls", hostCallsSection(host));
         r.set("host_callbacks", hostCallbacksSection(host));
@@ -92,9 +158,17 @@ void GameApp::buildServices() {
 
     PhysicsWorld::install(world_);
     // Headless: the renderer's state (cameras, lights, particles) runs, nothing is drawn.
-    Renderer::install(world_);
+    std::unique_ptr<RenderBackend> gl;
+    if (!options_.headless) gl = openWindow(options_, windowError_);
+    const bool windowed = gl != nullptr;
+    auto& renderer = Renderer::install(world_, std::move(gl));
+    if (windowed) {
+        sdlInput_ = std::make_unique<SdlInput>(renderer.backend().window()->sdlWindow());
+        input.addSource(*sdlInput_);
+    }
 
-    auto& audio = world_.addService<AudioService>(std::make_unique<SilentAudioBackend>());
+    auto& audio = world_.addService<AudioService>(windowed ? makeAudioBackend()
+                                                           : std::make_unique<SilentAudioBackend>());
     registerSynthClips(audio);
 
     std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
@@ -143,8 +217,17 @@ bool GameApp::startInput(std::string& error) {
 
 long long GameApp::framesToRun() const {
     if (options_.frames) return *options_.frames;
+    if (!options_.seconds) return -1;
     // The tolerance keeps 1 s at 1/60 s to 60 frames despite rounding in the division.
     return static_cast<long long>(std::ceil(*options_.seconds / options_.frameDt - 1e-6));
+}
+
+bool GameApp::finished() const {
+    if (options_.frames || fixedFrames()) {
+        const long long frames = framesToRun();
+        return frames >= 0 && framesRun_ >= frames;
+    }
+    return options_.seconds && world_.time().realTime >= *options_.seconds;
 }
 
 RunReport GameApp::report() {
@@ -158,6 +241,10 @@ RunReport GameApp::report() {
 }
 
 int GameApp::run() {
+    if (!windowError_.empty()) {
+        std::fprintf(stderr, "mototrial: %s\n", windowError_.c_str());
+        return 1;
+    }
     {
         CurrentWorld current(world_);
         std::string error;
@@ -175,24 +262,39 @@ int GameApp::run() {
             return 1;
         }
     }
-    const InputService* input = world_.service<InputService>();
+    InputService* input = world_.service<InputService>();
+    if (!options_.record.empty()) input->startRecording();
     int exitCode = 0;
-    const long long frames = framesToRun();
-    const float dt = static_cast<float>(options_.frameDt);
+    const float fixedDt = static_cast<float>(options_.frameDt);
     const DeviceState* device = world_.service<DeviceState>();
-    const auto start = std::chrono::steady_clock::now();
-    for (framesRun_ = 0; framesRun_ < frames;) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    for (framesRun_ = 0; !finished();) {
+        // A window's frames last as long as they really take; the world's fixed steps catch up
+        // and cap a long stall.
+        float dt = fixedDt;
+        if (!fixedFrames()) {
+            const auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
         world_.frame(dt);
         ++framesRun_;
-        if (device->quitRequested()) break;
+        if (sdlInput_) afterWindowFrame();
+        if (device->quitRequested() || (sdlInput_ && sdlInput_->closeRequested())) break;
         if (!input->scriptErrors().empty()) {
             std::fprintf(stderr, "mototrial: input script: %s\n", input->scriptErrors().front().c_str());
             exitCode = 1;
             break;
         }
     }
-    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    wallSeconds_ = std::chrono::duration<double>(Clock::now() - start).count();
 
+    if (std::string error; !writeOutputs(error)) {
+        std::fprintf(stderr, "mototrial: %s\n", error.c_str());
+        return 1;
+    }
     if (!options_.report.empty()) {
         std::string error;
         if (!report().write(options_.report, error)) {
@@ -202,6 +304,40 @@ int GameApp::run() {
         }
     }
     return exitCode;
+}
+
+void GameApp::afterWindowFrame() {
+    CurrentWorld current(world_);
+    const InputService& input = *world_.service<InputService>();
+    Renderer& renderer = *Renderer::of(world_);
+    if (input.keyDown(Key::F11)) renderer.toggleFullscreen();
+    // The frame just shown is the one the player saw when pressing the key.
+    if (input.keyDown(Key::F12)) {
+        const std::filesystem::path file = screenshotPath();
+        world_.log().write(renderer.screenshot(file) ? "Screenshot saved to " + file.string()
+                                                     : "Screenshot could not be written to " + file.string());
+    }
+    const int sleep = world_.service<DeviceState>()->sleepTimeout();
+    if (sleep != sleepTimeoutApplied_) {
+        sleepTimeoutApplied_ = sleep;
+        if (sleep == SleepTimeout::never) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+    }
+}
+
+bool GameApp::writeOutputs(std::string& error) {
+    if (!options_.record.empty()) {
+        std::string why;
+        if (!world_.service<InputService>()->recorded().save(options_.record, why)) {
+            error = "cannot write the input recording to " + options_.record.string() + ": " + why;
+            return false;
+        }
+    }
+    if (!options_.screenshot.empty() && !Renderer::of(world_)->screenshot(options_.screenshot)) {
+        error = "cannot write the screenshot to " + options_.screenshot.string();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mt

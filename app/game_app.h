@@ -7,14 +7,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_options.h"
 #include "app/run_report.h"
 #include "engine/core/world.h"
+#include "engine/platform/device.h"
 
 namespace mt {
+
+class SdlInput;
 
 // The game's own content folder, next to its sources.
 std::filesystem::path defaultContentFolder();
@@ -26,8 +30,9 @@ public:
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
-    // Runs the frames the options ask for (fewer when the game quits) and writes the report.
-    // Returns the process exit code.
+    // Runs the frames the options ask for (fewer when the game quits or the window is closed),
+    // then writes the report, the input recording and the screenshot. Returns the process exit
+    // code: 1 at once when the window could not be opened.
     int run();
 
     World& world() { return world_; }
@@ -42,10 +47,22 @@ private:
     // Before the first frame: the scene to start in and the input script; false with `error`.
     bool startScene(std::string& error);
     bool startInput(std::string& error);
+    bool fixedFrames() const { return options_.headless || options_.fixedFrames; }
+    // The frame count the options ask for; -1: no limit.
     long long framesToRun() const;
+    bool finished() const;
+    // What the window does between frames: F11, F12, the screen-sleep setting.
+    void afterWindowFrame();
+    // After the run: the recording and the screenshot; false with `error`.
+    bool writeOutputs(std::string& error);
 
     AppOptions options_;
+    // Outlives the world, whose input service polls it.
+    std::unique_ptr<SdlInput> sdlInput_;
     World world_;
+    // Why the window mode has no window; empty when it has one or runs headless.
+    std::string windowError_;
+    int sleepTimeoutApplied_ = SleepTimeout::systemSetting;
     std::vector<ReportSection> sections_;
     long long framesRun_ = 0;
     double wallSeconds_ = 0;

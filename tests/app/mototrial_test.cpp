@@ -1,74 +1,20 @@
 // Runs the built executable the way a player, a script or CI does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/platform/prefs_store.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/app/run_game.h"
 
 using namespace mt;
+using namespace mt::test;
 using nlohmann::json;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Outcome runGame(const test::TempDir& dir, std::vector<std::string> args,
-            std::vector<std::pair<std::string, std::string>> env = {}) {
-    const auto outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
-    // The runner's own behaviour is tested on a content folder without scenes, unless a test
-    // brings its own: the game's scenes change as the game grows.
-    if (std::find(args.begin(), args.end(), "--content") == args.end()) {
-        args.push_back("--content");
-        args.push_back(std::string(MT_SOURCE_DIR) + "/tests/app/data/empty");
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(MOTOTRIAL_EXE)};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(MOTOTRIAL_EXE, argv.data());
-        _exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outFile);
-    r.err = readFile(errFile);
-    return r;
-}
-
-int lineCount(const std::string& s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
 
 class MototrialTest : public ::testing::Test {
 protected:
@@ -94,11 +40,15 @@ TEST_F(MototrialTest, HeadlessRunReportsFramesTimesLogAndStoredPreferences) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     json j = readReport();
+    // The runner's own keys come first; each module adds its section after them.
     std::vector<std::string> keys;
     const auto ordered = nlohmann::ordered_json::parse(readFile(report));
     for (auto& [k, v] : ordered.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "sim_seconds", "wall_seconds", "log", "prefs", "host_calls",
-                                              "host_callbacks", "scene"}));
+    ASSERT_GE(keys.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
+              (std::vector<std::string>{"frames", "sim_seconds", "wall_seconds", "log"}));
+    for (const char* section : {"prefs", "host_calls", "host_callbacks", "scene"})
+        EXPECT_TRUE(j.contains(section)) << section;
     EXPECT_EQ(j["frames"], 10);
     EXPECT_NEAR(j["sim_seconds"].get<double>(), 10.0 / 60, 1e-6);
     EXPECT_GE(j["wall_seconds"].get<double>(), 0.0);
@@ -159,7 +109,9 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         {"--headless", "--frames"},
         {"--headless"},
         {"stray", "--headless", "--frames", "1"},
-        {"--frames", "1"},  // the window mode
+        {"--headless", "--frames", "1", "--screenshot", "shot.png"},
+        {"--headless", "--frames", "1", "--host-policy", "maybe"},
+        {"--headless", "--frames", "1", "--font", "missing-font.ttf"},
         {"--headless", "--frames", "1", "--scene", "NoSuchScene"},
         {"--headless", "--frames", "1", "--input", "missing-ride.json"},
         {"--headless", "--frames", "1", "--host", "carrier-pigeon"},
@@ -177,8 +129,6 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         EXPECT_EQ(r.out, "") << shown;
         EXPECT_FALSE(std::filesystem::exists(report)) << shown;
     }
-    Outcome later = runGame(dir, {"--headless", "--frames", "1", "--record", "ride.json"});
-    EXPECT_EQ(later.err, "mototrial: --record is not available yet\n");
 }
 
 TEST_F(MototrialTest, UnwritableReportFailsWithOneLine) {
