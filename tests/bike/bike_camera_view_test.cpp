@@ -81,6 +81,8 @@ struct ViewCycle {
     std::vector<int> afterStartThenKeys;  // Switch after start, then after each key C
 };
 
+void PrintTo(const ViewCycle& c, std::ostream* os) { *os << c.views << " fixed views"; }
+
 class CameraViews : public CameraWorld, public ::testing::WithParamInterface<ViewCycle> {};
 
 TEST_P(CameraViews, StartAndKeyCStepThroughTheFixedViewsAndTheChaseView) {
@@ -94,8 +96,8 @@ TEST_P(CameraViews, StartAndKeyCStepThroughTheFixedViewsAndTheChaseView) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, CameraViews,
-                         ::testing::Values(ViewCycle{0, {0, 0, 0, 0}}, ViewCycle{3, {1, 2, 3, 0, 1}}));
+INSTANTIATE_TEST_SUITE_P(Lists, CameraViews, ::testing::Values(ViewCycle{0, {0, 0, 0, 0}}, ViewCycle{3, {1, 2, 3, 0, 1}}),
+                         [](const auto& info) { return std::to_string(info.param.views) + "Views"; });
 
 TEST_F(CameraWorld, FixedViewTakesThePointsPositionAtOnceAndTurnsTowardsItsRotation) {
     addViews(3);
