@@ -35,6 +35,8 @@ struct AppOptions {
     std::filesystem::path input;
     // Where the live input of the run is written as an input script; empty: not recorded.
     std::filesystem::path record;
+    // Where the bike's state is written after every physics step, as CSV; empty: no trace.
+    std::filesystem::path trace;
     // A PNG of the last frame, written after the run (window mode).
     std::filesystem::path screenshot;
     // The font file of the UI texts; empty: the CJK font fontconfig finds.

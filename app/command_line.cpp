@@ -13,18 +13,7 @@ namespace mt {
 
 namespace {
 
-// Options of modules that are still to come. Each is declared so that the help lists it and a
-// run that uses it is told so plainly; when its module lands it moves into parseCommandLine.
-struct PendingOption {
-    const char* name;
-    const char* help;
-    bool flag = false;
-};
 constexpr long long kMaxScreen = 16384;
-
-const PendingOption kPending[] = {
-    {"--trace", "write a trace of the run"},
-};
 
 // Validators see the text before it is converted, so they parse it themselves.
 bool readSeconds(const std::string& s, double& v) {
@@ -89,6 +78,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
                            ->check(kPositiveSeconds)
                            ->capture_default_str();
     app.add_option("--report", o.report, "write the JSON run report to this file");
+    app.add_option("--trace", o.trace, "write the bike's state after every physics step to this CSV file");
     app.add_option("--prefs", o.prefs, "preference file (default: in the user's data folder)");
     app.add_option("--width", o.width, "screen width in pixels")
         ->check(wholeNumber(1, kMaxScreen, "pixels"))
@@ -112,13 +102,6 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         ->check(CLI::IsMember({"watched", "cancelled", "silent"}))
         ->capture_default_str();
 
-    std::vector<CLI::Option*> pending;
-    std::string ignored;
-    for (const PendingOption& p : kPending) {
-        CLI::Option* opt = p.flag ? app.add_flag(p.name, p.help) : app.add_option(p.name, ignored, p.help);
-        pending.push_back(opt->group("Not available yet"));
-    }
-
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -127,12 +110,6 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
         return 2;
     }
 
-    for (CLI::Option* opt : pending) {
-        if (opt->count() > 0) {
-            err << "mototrial: " << opt->get_name() << " is not available yet\n";
-            return 2;
-        }
-    }
     if (framesOpt->count() > 0) o.frames = frames;
     if (secondsOpt->count() > 0) o.seconds = seconds;
     o.fixedFrames = frameDtOpt->count() > 0;

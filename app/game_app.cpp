@@ -12,6 +12,7 @@
 
 #include "app/all_types.h"
 #include "app/desktop_host.h"
+#include "bike/bike_report.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/openal_backend.h"
@@ -180,6 +181,9 @@ void GameApp::buildServices() {
                                   });
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
     sections_.push_back([this](RunReport& r) { r.set("level", levelReport(world_)); });
+    sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
+    // Last, so that every row follows its physics step.
+    if (!options_.trace.empty()) world_.addService<BikeTrace>(options_.trace);
 }
 
 bool GameApp::startScene(std::string& error) {
@@ -252,6 +256,11 @@ int GameApp::run() {
         if (!options_.scene.empty() && world_.service<SceneManager>()->positionOf(options_.scene) < 0) {
             std::fprintf(stderr, "mototrial: there is no scene \"%s\" in the scene list\n", options_.scene.c_str());
             return 2;
+        }
+        if (auto* trace = world_.service<BikeTrace>(); trace && !trace->ok()) {
+            std::fprintf(stderr, "mototrial: cannot write the trace to %s: %s\n", options_.trace.c_str(),
+                         trace->error().c_str());
+            return 1;
         }
         if (!startInput(error)) {
             std::fprintf(stderr, "mototrial: %s\n", error.c_str());
