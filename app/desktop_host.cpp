@@ -1,11 +1,14 @@
 #include "app/desktop_host.h"
 
+#include <cstdio>
+
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
 #include "engine/platform/host_backends.h"
 #include "engine/platform/host_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace mt {
@@ -149,6 +152,20 @@ GameObject& DesktopHost::placeholder() {
     text->horizontalOverflow = Text::HorizontalOverflow::Overflow;
     text->verticalOverflow = Text::VerticalOverflow::Overflow;
     text->raycastTarget = false;
+
+    GameObject* hintObject = world_.createObject("Hint", &root->transform());
+    auto* place = hintObject->addComponent<RectTransform>();
+    place->anchoredPosition = Vec2(0, -80);
+    place->sizeDelta = Vec2(1200, 60);
+    auto* hint = hintObject->addComponent<Text>();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", settings_.adSeconds);
+    hint->text = std::string("桌面替身宿主 · ") + seconds + " 秒后关闭";
+    hint->color = Color(0.78f, 0.80f, 0.84f, 1);
+    hint->fontSize = 26;
+    hint->alignment = Text::Anchor::MiddleCenter;
+    hint->horizontalOverflow = Text::HorizontalOverflow::Overflow;
+    hint->raycastTarget = false;
 
     placeholder_ = Ref<GameObject>(root);
     captionText_ = Ref<Text>(text);

@@ -30,6 +30,7 @@
 #include "engine/platform/user_paths.h"
 #include "engine/scene/resource_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/draw/ui_renderer.h"
 #include "engine/ui/event_system.h"
 #include "game/level_report.h"
 
@@ -163,6 +164,9 @@ void GameApp::buildServices() {
     if (!options_.headless) gl = openWindow(options_, windowError_);
     const bool windowed = gl != nullptr;
     auto& renderer = Renderer::install(world_, std::move(gl));
+    // Headless it only measures texts, as the window does, so both lay out the same.
+    const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
+    UiRenderer::install(world_, renderer, UiDrawSettings{options_.font, content / "resources"});
     if (windowed) {
         sdlInput_ = std::make_unique<SdlInput>(renderer.backend().window()->sdlWindow());
         input.addSource(*sdlInput_);
@@ -172,7 +176,6 @@ void GameApp::buildServices() {
                                                            : std::make_unique<SilentAudioBackend>());
     registerSynthClips(audio);
 
-    std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
     auto& scenes = SceneManager::install(world_, content.string());
     if (auto* resources = world_.service<ResourceStore>())
         resources->registerLoader(AudioClip::kResourceType,

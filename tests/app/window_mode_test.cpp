@@ -1,0 +1,83 @@
+// The game in a window: without a display it says how to run instead; under Xvfb a windowed run
+// of real frame durations ends by itself and writes its last frame.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "engine/render/texture.h"
+#include "tests/app/run_game.h"
+
+using namespace mt;
+using namespace mt::test;
+using nlohmann::json;
+
+namespace {
+
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::filesystem::path p = std::filesystem::path(dir) / program;
+        if (!dir.empty() && access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return {};
+}
+
+const std::string kWindowContent = std::string(MT_SOURCE_DIR) + "/tests/app/data/window";
+
+}  // namespace
+
+TEST(WindowMode, WithoutADisplayOneLineTellsHowToRunAndTheExitCodeIsOne) {
+    TempDir dir;
+    Outcome r = runGame(dir, {"--seconds", "1", "--prefs", (dir / "p.db").string()},
+                        {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("mototrial: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(WindowMode, UnderXvfbARunOfRealFramesEndsByItselfAndWritesItsLastFrame) {
+    const std::string xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    TempDir dir;
+    const auto shot = dir / "shot.png", report = dir / "report.json";
+    Outcome r = runProgram(dir, xvfbRun,
+                           {"-a", "-s", "-screen 0 1280x720x24", MOTOTRIAL_EXE, "--seconds", "2", "--screenshot",
+                            shot.string(), "--content", kWindowContent, "--scene", "shot", "--report", report.string(),
+                            "--prefs", (dir / "p.db").string()},
+                           {{"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // The frames took as long as they really did: the game clock kept pace with the wall clock.
+    json j = json::parse(readFile(report));
+    EXPECT_GT(j["frames"].get<int>(), 1);
+    EXPECT_GE(j["sim_seconds"].get<double>(), 2.0);
+    EXPECT_GE(j["wall_seconds"].get<double>(), 2.0);
+    EXPECT_NEAR(j["sim_seconds"].get<double>(), j["wall_seconds"].get<double>(), 0.5);
+
+    std::string error;
+    auto picture = Texture::fromFile(shot, &error);
+    ASSERT_TRUE(picture) << error;
+    EXPECT_EQ(picture->width(), 1280);
+    EXPECT_EQ(picture->height(), 720);
+    // The red box in the middle, the sky above it.
+    const Color centre = picture->pixel(640, 400), sky = picture->pixel(640, 10);
+    EXPECT_GT(centre.r, 2 * centre.g) << centre.r << " " << centre.g << " " << centre.b;
+    EXPECT_GT(sky.b, sky.r) << sky.r << " " << sky.g << " " << sky.b;
+
+    // A number of frames ends the run just as well.
+    r = runProgram(dir, xvfbRun,
+                   {"-a", "-s", "-screen 0 640x480x24", MOTOTRIAL_EXE, "--frames", "3", "--width", "320", "--height",
+                    "200", "--content", kWindowContent, "--scene", "shot", "--report", report.string(), "--prefs",
+                    (dir / "p.db").string()},
+                   {{"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(json::parse(readFile(report))["frames"], 3);
+}
