@@ -11,22 +11,9 @@ namespace mt {
 namespace {
 // Where an object's rectangle lies: its local rectangle (relative to its pivot), mapped to root
 // canvas units by origin + scale × local.
-struct Placement {
-    Rect local;
-    Vec2 origin{0, 0};
-    Vec2 scale{1, 1};
-    float pixelsPerUnit = 1;
-    bool underCanvas = false;
-};
+using Placement = CanvasPlacement;
 
-Placement screenPlacement(const World& w) {
-    Vec2 s = uiScreenSize(w);
-    return {{0, 0, s.x, s.y}, {0, 0}, {1, 1}, 1, false};
-}
-
-Placement place(const GameObject& o) {
-    const Transform* parentT = o.transform().parent();
-    Placement parent = parentT ? place(parentT->gameObject()) : screenPlacement(o.world());
+Placement placeUnder(const GameObject& o, const Placement& parent) {
     if (const Canvas* c = o.getComponent<Canvas>(); c && !parent.underCanvas) {
         Vec2 s = uiScreenSize(o.world());
         float f = c->scaleFactorFor(s.x, s.y);
@@ -47,6 +34,11 @@ Placement place(const GameObject& o) {
     p.pixelsPerUnit = parent.pixelsPerUnit;
     p.underCanvas = parent.underCanvas;
     return p;
+}
+
+Placement place(const GameObject& o) {
+    const Transform* parentT = o.transform().parent();
+    return placeUnder(o, parentT ? place(parentT->gameObject()) : screenPlacement(o.world()));
 }
 
 Rect toCanvas(const Placement& p) {
@@ -103,9 +95,15 @@ Canvas* RectTransform::canvas() const {
 
 Rect screenRectOf(const GameObject& object) { return toScreen(place(object), object.world()); }
 
-CanvasPlacement canvasPlacementOf(const GameObject& object) {
-    Placement p = place(object);
-    return {p.local, p.origin, p.scale, p.pixelsPerUnit, p.underCanvas};
+CanvasPlacement canvasPlacementOf(const GameObject& object) { return place(object); }
+
+CanvasPlacement canvasPlacementOf(const GameObject& object, const CanvasPlacement& parent) {
+    return placeUnder(object, parent);
+}
+
+CanvasPlacement screenPlacement(const World& w) {
+    Vec2 s = uiScreenSize(w);
+    return {{0, 0, s.x, s.y}, {0, 0}, {1, 1}, 1, false};
 }
 
 }  // namespace mt

@@ -65,5 +65,9 @@ struct CanvasPlacement {
     bool underCanvas = false;
 };
 CanvasPlacement canvasPlacementOf(const GameObject& object);
+// The same from the placement of its parent (screenPlacement for a root), for walks down a
+// hierarchy that place every object once.
+CanvasPlacement canvasPlacementOf(const GameObject& object, const CanvasPlacement& parent);
+CanvasPlacement screenPlacement(const World& world);
 
 }  // namespace mt

@@ -20,6 +20,20 @@ namespace {
 
 FT_Face ft(void* f) { return static_cast<FT_Face>(f); }
 
+// fontconfig keeps its configuration from first use until FcFini; we hand it back when the last
+// user is done, so that nothing of it outlives the fonts (and leak checkers stay quiet).
+int fontconfigUsers = 0;
+void useFontconfig() { ++fontconfigUsers; }
+void doneWithFontconfig() {
+    if (--fontconfigUsers == 0) FcFini();
+}
+struct FontconfigUse {
+    FontconfigUse() { useFontconfig(); }
+    ~FontconfigUse() { doneWithFontconfig(); }
+    FontconfigUse(const FontconfigUse&) = delete;
+    FontconfigUse& operator=(const FontconfigUse&) = delete;
+};
+
 // Ideographs that any face fit for the game's texts must have ("中文游戏").
 constexpr FcChar32 kProbe[] = {0x4E2D, 0x6587, 0x6E38, 0x620F};
 
@@ -130,6 +144,7 @@ bool FontFace::rasterize(char32_t c, int px, unsigned style, GlyphBitmap& out) {
 // ---------------------------------------------------------------- FontLibrary
 
 FontLibrary::FontLibrary(FontSettings settings) : settings_(std::move(settings)) {
+    useFontconfig();
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
         problem_ = "FreeType could not start; texts are drawn as boxes";
@@ -152,6 +167,7 @@ FontLibrary::FontLibrary(FontSettings settings) : settings_(std::move(settings))
 FontLibrary::~FontLibrary() {
     faces_.clear();
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+    doneWithFontconfig();
 }
 
 FontFace* FontLibrary::open(const FontFile& file) {
@@ -225,6 +241,7 @@ std::optional<std::filesystem::path> FontLibrary::resolveResource(std::string_vi
 }
 
 std::optional<FontFile> FontLibrary::findCjkFont(bool bold) {
+    const FontconfigUse use;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Noto Sans CJK SC"));
     FcLangSet* langs = FcLangSetCreate();

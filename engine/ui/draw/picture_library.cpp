@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -61,10 +60,16 @@ class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
 
-    // Covers the picture with `color` wherever `sd` (texel distance, y up from the centre) is inside.
-    void layer(const std::function<float(Vec2)>& sd, Color color) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+    // Covers the picture with `color` wherever `sd` (texel distance, y up from the centre) is
+    // inside; only texels within `reach` of the centre-relative box lo … hi are looked at.
+    template <class F>
+    void layer(F&& sd, Color color, Vec2 lo = Vec2(-1e9f), Vec2 hi = Vec2(1e9f)) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x + w_ * 0.5f)) - 2);
+        const int x1 = std::min(w_, static_cast<int>(std::ceil(hi.x + w_ * 0.5f)) + 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(h_ * 0.5f - hi.y)) - 2);
+        const int y1 = std::min(h_, static_cast<int>(std::ceil(h_ * 0.5f - lo.y)) + 2);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
                 const Vec2 p(x + 0.5f - w_ * 0.5f, h_ * 0.5f - (y + 0.5f));
                 const float a = coverage(sd(p)) * color.a;
                 if (a <= 0) continue;
@@ -152,8 +157,9 @@ bool PictureLibrary::generate(std::string_view name, Texture& out, Picture& info
         c.layer([](Vec2 p) { return sdArc(p, dialAngle(5300), dialAngle(4500), 212, 9); }, Color(0.95f, 0.2f, 0.15f, 0.95f));
         for (int rpm = 0; rpm <= 5000; rpm += 500) {
             const bool major = rpm % 1000 == 0;
-            c.layer([&](Vec2 p) { return sdTick(p, dialAngle(static_cast<float>(rpm)), major ? 188.0f : 204.0f, 226, major ? 4.5f : 2.5f); },
-                    white);
+            const float angle = dialAngle(static_cast<float>(rpm)), r0 = major ? 188.0f : 204.0f, half = major ? 4.5f : 2.5f;
+            const Vec2 a = rotate(Vec2(r0, 0), angle), b = rotate(Vec2(226, 0), angle);
+            c.layer([&](Vec2 p) { return sdTick(p, angle, r0, 226, half); }, white, glm::min(a, b) - half, glm::max(a, b) + half);
         }
         c.into(out);
     } else {

@@ -91,16 +91,20 @@ void UiRenderer::draw(World& w, Batch2D& b) {
 
     items_.clear();
     int sequence = 0;
+    const CanvasPlacement screenArea = screenPlacement(w);
     for (const auto& o : w.objects())
-        if (o && !o->transform().parent()) collect(*o, 0, false, Xform{}, sequence);
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.sortingOrder < b.sortingOrder; });
+        if (o && !o->transform().parent()) collect(*o, screenArea, 0, false, Xform{}, sequence);
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.sequence < b.sequence;
+    });
     for (const Item& item : items_) drawItem(item, b);
 
     // Forget the layouts of texts not drawn for a while (destroyed, or hidden for long).
     if (frame_ % 600 == 0) std::erase_if(texts_, [&](const auto& e) { return e.second.usedInFrame < frame_ - 600; });
 }
 
-void UiRenderer::collect(GameObject& o, int sortingOrder, bool underCanvas, const Xform& turn, int& sequence) {
+void UiRenderer::collect(GameObject& o, const CanvasPlacement& parent, int sortingOrder, bool underCanvas, const Xform& turn,
+                         int& sequence) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
     bool rootCanvas = false;
     if (const Canvas* c = o.getComponent<Canvas>()) {
@@ -110,8 +114,8 @@ void UiRenderer::collect(GameObject& o, int sortingOrder, bool underCanvas, cons
         underCanvas = true;
     }
     Xform mine = turn;
+    const CanvasPlacement pl = canvasPlacementOf(o, parent);
     if (underCanvas) {
-        const CanvasPlacement pl = canvasPlacementOf(o);
         // A root canvas covers the screen whatever its transform says.
         const float degrees = rootCanvas ? 0 : zTurn(o.transform().localRotation());
         if (degrees != 0) {
@@ -125,7 +129,7 @@ void UiRenderer::collect(GameObject& o, int sortingOrder, bool underCanvas, cons
             items_.push_back({&o, g, sortingOrder, sequence++, pl, mine});
         }
     }
-    for (Transform* child : o.transform().children()) collect(child->gameObject(), sortingOrder, underCanvas, mine, sequence);
+    for (Transform* child : o.transform().children()) collect(child->gameObject(), pl, sortingOrder, underCanvas, mine, sequence);
 }
 
 UiRenderer::Xform UiRenderer::localToScreen(const Item& item) const {
@@ -149,14 +153,15 @@ void UiRenderer::drawItem(const Item& item, Batch2D& b) {
             else if (s->isPressed()) color = color * Color(kPressedShade, kPressedShade, kPressedShade, 1);
         }
     }
-    const std::vector<Outline*> outlines = item.object->getComponents<Outline>();
-    if (color.a <= 0 && outlines.empty()) return;
+    outlines_.clear();
+    for (const auto& comp : item.object->components())
+        if (auto* o = dynamic_cast<Outline*>(comp.get()); o && o->isActiveAndEnabled()) outlines_.push_back(o);
+    if (color.a <= 0 && outlines_.empty()) return;
     const Xform m = localToScreen(item);
     ++stats_.graphics;
 
     if (img) {
-        for (const Outline* o : outlines) {
-            if (!o->isActiveAndEnabled()) continue;
+        for (const Outline* o : outlines_) {
             Color oc = o->effectColor;
             if (o->useGraphicAlpha) oc.a *= color.a;
             const Vec2 d = o->effectDistance;
@@ -180,8 +185,7 @@ void UiRenderer::drawItem(const Item& item, Batch2D& b) {
     const bool pixelAligned = std::abs(t.ex.x - 1) < 1e-3f && std::abs(t.ex.y) < 1e-3f && std::abs(t.ey.x) < 1e-3f &&
                               std::abs(t.ey.y - 1) < 1e-3f;
     if (pixelAligned) t.t = glm::round(t.t);
-    for (const Outline* o : outlines) {
-        if (!o->isActiveAndEnabled()) continue;
+    for (const Outline* o : outlines_) {
         Color oc = o->effectColor;
         if (o->useGraphicAlpha) oc.a *= color.a;
         // The distance is in the text's own units; layout y runs down.

@@ -37,6 +37,7 @@ namespace mt {
 class GameObject;
 class Graphic;
 class Image;
+class Outline;
 class Renderer;
 class RenderBackend;
 class Text;
@@ -102,7 +103,8 @@ private:
         long long usedInFrame = 0;
     };
 
-    void collect(GameObject& o, int sortingOrder, bool underCanvas, const Xform& turn, int& sequence);
+    void collect(GameObject& o, const CanvasPlacement& parent, int sortingOrder, bool underCanvas, const Xform& turn,
+                 int& sequence);
     void drawItem(const Item& item, Batch2D& b);
     Xform localToScreen(const Item& item) const;
     void drawImage(const Image& img, const CanvasPlacement& pl, const Xform& m, Vec2 offset, Color c, Batch2D& b);
@@ -117,6 +119,7 @@ private:
     TextLayouter layouter_;
     TextLayout measured_;
     std::vector<Item> items_;
+    std::vector<const Outline*> outlines_;
     std::unordered_map<const Text*, CachedText> texts_;
     // Stretch from the model's screen to the batch, and the model's screen height.
     Vec2 stretch_{1, 1};

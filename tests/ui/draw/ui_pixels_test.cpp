@@ -291,3 +291,64 @@ TEST_F(UiPixels, ASliderFillShowsItsValueAndControlsShowTheirState) {
     p = draw();
     EXPECT_NEAR(p.at(250, 90).b, 200.0f / 255 * 128.0f / 255, 0.02f);
 }
+
+TEST_F(UiPixels, BoldTextIsHeavierAndBestFitShrinksTheTextIntoItsRectangle) {
+    GameObject* c = canvas("Canvas");
+    Text* t = text(c, "Title", {0, 0}, {300, 80}, "温馨提示", 40);
+    t->alignment = Text::Anchor::MiddleCenter;
+    const int regular = draw().count({1, 1, 1, 1}, 0.5f);
+    t->fontStyle = Text::FontStyle::Bold;
+    const int bold = draw().count({1, 1, 1, 1}, 0.5f);
+    EXPECT_GT(bold, regular * 1.15) << regular << " regular pixels";
+
+    // Four characters of up to 60 units into 100 × 40: about 25 units each.
+    t->fontStyle = Text::FontStyle::Normal;
+    t->gameObject().getComponent<RectTransform>()->sizeDelta = {100, 40};
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = 10;
+    t->resizeTextMaxSize = 60;
+    const auto b = draw().bounds({1, 1, 1, 1}, 0.5f);
+    EXPECT_LE(b[2] - b[0], 100);
+    EXPECT_GT(b[2] - b[0], 80);
+    EXPECT_LE(b[3] - b[1], 40);
+}
+
+TEST_F(UiPixels, PngPicturesAreFoundByResourceName) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("mt_ui_pictures_" + std::to_string(::getpid()));
+    fs::create_directories(root / "ui");
+    std::vector<std::uint8_t> magenta;
+    for (int i = 0; i < 16; ++i) magenta.insert(magenta.end(), {255, 0, 255, 255});
+    ASSERT_TRUE(writePng(root / "ui" / "dot.png", 4, 4, magenta));
+    ui = std::make_unique<UiRenderer>(gl, test::sharedFonts(), root);
+
+    GameObject* c = canvas("Canvas");
+    Image* a = image(c, "A", {-50, 0}, {40, 40}, {1, 1, 1, 1}, "ui/dot");
+    Image* b = image(c, "B", {50, 0}, {40, 40}, {1, 1, 1, 0.5f}, "dot");  // a bare name is looked for under ui/
+    (void)a;
+    (void)b;
+    const Pixels p = draw();
+    EXPECT_EQ(p.count(90, 70, 130, 110, {1, 0, 1, 1}, 0.02f), 1600);
+    EXPECT_EQ(p.count(190, 70, 230, 110, {0.5f, 0, 0.5f, 1}, 0.02f), 1600) << "tinted by the image's colour";
+    ui.reset();
+    fs::remove_all(root);
+}
+
+TEST(UiInstall, AHeadlessRendererGetsTheTextMeasureButNoDrawing) {
+    World w;
+    w.log().setEcho(false);
+    Renderer& r = Renderer::install(w);
+    UiRenderer& ui = UiRenderer::install(w, r);
+    EXPECT_EQ(&UiRenderer::install(w, r), &ui);
+    EXPECT_EQ(ui.atlas(), nullptr);
+    GameObject* c = w.createObject("Canvas");
+    c->addComponent<Canvas>();
+    GameObject* o = w.createObject("Text", &c->transform());
+    o->addComponent<RectTransform>();
+    auto* t = o->addComponent<Text>();
+    t->text = "进入游戏";
+    t->fontSize = 30;
+    EXPECT_NEAR(t->preferredWidth(), 120, 1);
+    w.frame(1.0f / 60);
+    EXPECT_EQ(ui.stats().graphics, 0);
+}
