@@ -21,6 +21,10 @@ void invokeAll(const std::vector<Binding>& bindings) {
 }
 
 void registerBindingType() {
+    // Loaded scenes keep pointers into the description: register it once per process.
+    static bool done = false;
+    if (done) return;
+    done = true;
     Registry::global()
         .record<Binding>("Binding")
         .field("target", &Binding::target)
