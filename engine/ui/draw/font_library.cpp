@@ -210,9 +210,9 @@ FontLibrary::Choice FontLibrary::face(std::string_view name, bool bold) {
             FontFace* f = nullptr;
             if (auto path = resolveResource(name)) f = open({*path, 0});
             if (!f) Log::line("UI font \"" + std::string(name) + "\" not found; using the default font");
-            it = named_.emplace(std::string(name), Named{f ? f : regular_}).first;
+            it = named_.emplace(std::string(name), f ? f : regular_).first;
         }
-        base = it->second.face;
+        base = it->second;
         if (base != regular_) return {base, bold && !base->bold()};
     }
     if (bold && bold_) return {bold_, false};

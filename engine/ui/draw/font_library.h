@@ -117,10 +117,7 @@ private:
     std::vector<std::unique_ptr<FontFace>> faces_;
     FontFace* regular_ = nullptr;
     FontFace* bold_ = nullptr;
-    struct Named {
-        FontFace* face;
-    };
-    std::unordered_map<std::string, Named> named_;
+    std::unordered_map<std::string, FontFace*> named_;  // by resource name; unknown ones map to the default
     std::string problem_;
 };
 
