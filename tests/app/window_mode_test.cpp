@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/texture.h"
 #include "tests/app/run_game.h"
@@ -72,12 +75,24 @@ TEST(WindowMode, UnderXvfbARunOfRealFramesEndsByItselfAndWritesItsLastFrame) {
     EXPECT_GT(centre.r, 2 * centre.g) << centre.r << " " << centre.g << " " << centre.b;
     EXPECT_GT(sky.b, sky.r) << sky.r << " " << sky.g << " " << sky.b;
 
-    // A number of frames ends the run just as well.
+    // A number of frames ends the run just as well; F12 writes a screenshot into the data folder
+    // and F11 switches to fullscreen on the way.
+    const auto keys = dir / "keys.json";
+    std::ofstream(keys) << R"({"events": [{"t": 0, "key": "f12", "down": true}, {"t": 0, "key": "f11", "down": true}]})";
     r = runProgram(dir, xvfbRun,
                    {"-a", "-s", "-screen 0 640x480x24", MOTOTRIAL_EXE, "--frames", "3", "--width", "320", "--height",
-                    "200", "--content", kWindowContent, "--scene", "shot", "--report", report.string(), "--prefs",
-                    (dir / "p.db").string()},
-                   {{"SDL_VIDEODRIVER", std::nullopt}});
+                    "200", "--content", kWindowContent, "--scene", "shot", "--input", keys.string(), "--report",
+                    report.string(), "--prefs", (dir / "p.db").string()},
+                   {{"SDL_VIDEODRIVER", std::nullopt}, {"XDG_DATA_HOME", (dir / "data").string()}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(json::parse(readFile(report))["frames"], 3);
+    j = json::parse(readFile(report));
+    EXPECT_EQ(j["frames"], 3);
+    const auto shots = dir / "data/mototrial/screenshots";
+    ASSERT_TRUE(std::filesystem::is_directory(shots));
+    std::vector<std::filesystem::path> files(std::filesystem::directory_iterator(shots), {});
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    EXPECT_TRUE(Texture::fromFile(files[0]));
+    const std::string line = "Screenshot saved to " + files[0].string();
+    EXPECT_NE(std::find(j["log"].begin(), j["log"].end(), line), j["log"].end()) << j["log"].dump();
 }
