@@ -37,6 +37,7 @@ constexpr mt::Color kCrate{0.72f, 0.5f, 0.26f};
 constexpr mt::Color kCrateEdge{0.45f, 0.3f, 0.15f};
 constexpr mt::Color kLog{0.46f, 0.3f, 0.18f};
 constexpr mt::Color kFinishRed{0.85f, 0.12f, 0.1f};
+constexpr mt::Color kHazard{0.95f, 0.75f, 0.1f};
 
 // Lays the pieces of one course, keeping the cursor (where the next piece starts, on top of the
 // track) as it goes.
@@ -119,15 +120,34 @@ private:
         const mt::Vec3 mid(0, (y0 + y1) / 2 - (low - th / 2), 0);
         auto& slope = parts_.object(base.transform(), "Slope", mid - normal * (kRampSkin / 2),
                                     mt::angleAxis(-a * mt::kRad2Deg, {1, 0, 0}), tag);
-        parts_.solidBox(slope, {w, kRampSkin, std::sqrt(len * len + h * h)});
+        const float run = std::sqrt(len * len + h * h);
+        parts_.solidBox(slope, {w, kRampSkin, run});
+        markings(slope.transform(), w, run, p.drop && h > 0);
         supports(base.transform(), z, z + len, low - th, w);
         z += len;
         y = p.drop ? y0 : y1;
     }
 
     static mt::Color rampColor(const std::string& tag) {
-        if (tag == "street") return {0.93f, 0.62f, 0.14f};  // a kicker stands out from the road
+        if (tag == "street") return {0.6f, 0.53f, 0.44f};  // warmer than the road, so a ramp reads as one
         return track::shade(track::surfaceColor(tag), 0.9f);
+    }
+
+    // Painted on the slope's top face: two bands across it, and on a kicker a chequered lip that
+    // tells the rider where the ground ends.
+    void markings(mt::Transform& slope, float w, float run, bool lip) {
+        const float top = kRampSkin / 2 + 0.004f;
+        for (float at : {-run / 6, run / 6}) {
+            auto& band = parts_.object(slope, "Band", {0, top, at});
+            parts_.box(band, {w - 1.2f, 0.008f, 0.3f}, kHazard);
+        }
+        if (!lip) return;
+        const int squares = std::max(2, static_cast<int>(w / 0.5f));
+        const float sq = w / static_cast<float>(squares);
+        for (int k = 0; k < squares; ++k) {
+            auto& s = parts_.object(slope, "Lip", {-w / 2 + sq * (static_cast<float>(k) + 0.5f), top, run / 2 - 0.25f});
+            parts_.box(s, {sq, 0.008f, 0.5f}, k % 2 ? mt::Color(0.08f, 0.08f, 0.08f) : kHazard);
+        }
     }
 
     void bridge(const TrackPiece& p, const std::string& name) {
