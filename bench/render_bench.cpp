@@ -84,7 +84,7 @@ void BM_Frame1280x720(benchmark::State& state) {
     Renderer& r = Renderer::install(w, std::move(backend));
     buildScene(w);
     RenderSettings::of(w).shadows = state.range(1) != 0;
-    for (int i = 0; i < 30; ++i) w.frame(1.0f / 60);  // warm caches, fill the particle emitter
+    for (int i = 0; i < 120; ++i) w.frame(1.0f / 60);  // warm caches, fill the particle emitter
 
     std::size_t allocs = 0;
     for (auto _ : state) {
