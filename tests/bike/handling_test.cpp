@@ -116,14 +116,27 @@ TEST_F(Handling, AFullSteerAt40TurnsWithoutFalling) {
     EXPECT_LT(bike->MotorRotation, -10);  // and leans into the curve
 }
 
+// The ground's height under a point: the ramp's height field where it lies, else the flat ground.
+float groundHeight(const HeightFieldCollider& ramp, const Vec3& p) {
+    const Vec3 local = p - ramp.transform().position();
+    if (local.x < 0 || local.x > ramp.size.x || local.z < 0 || local.z > ramp.size.z) return 0;
+    const float row = local.z / ramp.size.z * static_cast<float>(ramp.samplesZ - 1);
+    const int r = std::min(static_cast<int>(row), ramp.samplesZ - 2);
+    const float f = row - static_cast<float>(r);
+    const float h0 = ramp.heights[r * ramp.samplesX], h1 = ramp.heights[(r + 1) * ramp.samplesX];
+    return (h0 + (h1 - h0) * f) * ramp.size.y;
+}
+
 TEST_F(Handling, TheRampAt50GivesAirAndALandingOnTheWheels) {
-    // The ramp rises over 10 m from its foot at the object's origin, 4 m wide, to its 2 m lip.
-    const Vec3 ramp = world.find("Ramp")->transform().position();
-    const float foot = ramp.z, lip = ramp.z + 10;
-    moveBikeTo({ramp.x + 2, 0.98f, foot - 65});
+    // The ramp rises 2 m over 8 m from its foot at the object's origin to the lip, then falls away
+    // over 12 m as a landing slope; 4 m wide.
+    const auto& ramp = *world.find("Ramp")->getComponent<HeightFieldCollider>();
+    const Vec3 foot = ramp.transform().position();
+    const float lip = foot.z + 8;
+    moveBikeTo({foot.x + 2, 0.98f, foot.z - 65});
     seconds(1);
     play("proving_full_throttle");
-    ASSERT_GE(runUntil([&] { return position().z >= foot - 1.5f; }, 20), 0);
+    ASSERT_GE(runUntil([&] { return position().z >= foot.z - 1.5f; }, 20), 0);
     const float entry = bike->speed;
     figure("ramp entry speed", entry);
     EXPECT_NEAR(entry, 50, 5);
@@ -139,21 +152,21 @@ TEST_F(Handling, TheRampAt50GivesAirAndALandingOnTheWheels) {
         } else if (longest > 0) {
             landed = true;
         }
-        // Past the ramp the ground is flat at y = 0.
+        if (position().z < lip) continue;
         for (int w = 0; w < 2; ++w) {
             const Vec3 mount = wheel(w).transform().position();
-            if (mount.z > lip + 0.5f) lowestMount = std::min(lowestMount, mount.y);
+            lowestMount = std::min(lowestMount, mount.y - groundHeight(ramp, mount));
             const Vec3 visual = bike->wheels[w].wheel->position();
-            if (visual.z > lip + 0.5f) lowestWheel = std::min(lowestWheel, visual.y);
+            lowestWheel = std::min(lowestWheel, visual.y - groundHeight(ramp, visual));
         }
     }
     figure("ramp seconds with both wheels in the air", longest);
-    figure("ramp lowest wheel mount height after landing", lowestMount);
-    figure("ramp lowest visual wheel centre after landing", lowestWheel);
+    figure("ramp lowest wheel mount above the ground after the lip", lowestMount);
+    figure("ramp lowest visual wheel centre above the ground after the lip", lowestWheel);
     EXPECT_GT(longest, 0.3f);
     EXPECT_TRUE(landed);
-    // No wheel sinks through the ground: every wheel keeps its mount above it, so its cast still
-    // finds the ground, and both wheels stand on it afterwards.
+    // No wheel sinks through the ground: each keeps its mount above it, so its cast still finds
+    // the ground, and both wheels stand on it afterwards.
     EXPECT_GT(lowestMount, 0);
     EXPECT_TRUE(wheel(0).isGrounded() && wheel(1).isGrounded());
     EXPECT_TRUE(upright());
