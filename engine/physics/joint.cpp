@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -44,14 +45,6 @@ Quat frameXZ(const Vec3& xAxis, const Vec3& zHint) {
     Vec3 x = normalizedOr(xAxis, Vec3(1, 0, 0));
     Vec3 z = zHint - x * glm::dot(zHint, x);
     z = glm::length(z) > 1e-4f ? glm::normalize(z) : anyPerpendicular(x);
-    Vec3 y = glm::cross(z, x);
-    return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
-}
-
-// The rotation whose z axis is `zAxis`.
-Quat frameZ(const Vec3& zAxis) {
-    Vec3 z = normalizedOr(zAxis, Vec3(0, 0, 1));
-    Vec3 x = anyPerpendicular(z);
     Vec3 y = glm::cross(z, x);
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
 }
@@ -154,25 +147,15 @@ void* Joint::prepare() {
     Vec3 comA = sa ? sa->com : Vec3(0);
     if (st.constraint && (st.a != a || st.b != b)) release();
 
-    Quat frame = kind_ == Kind::Character
-                     ? frameXZ(axis, static_cast<const CharacterJoint*>(this)->swingAxis)
-                     : frameZ(axis);
-    Quat ownFrame = frame;
-    if (kind_ == Kind::Character) {
-        // Bullet's twist range is symmetric; turning the own frame by the middle of ours centres it.
-        auto& cj = *static_cast<const CharacterJoint*>(this);
-        float mid = radians(0.5f * (cj.lowTwistLimit + cj.highTwistLimit));
-        ownFrame = frame * glm::angleAxis(-mid, Vec3(1, 0, 0));
-    }
-    btTransform frameB = bodyFrame(ownFrame, scaledLocal(transform(), anchor), sb->com);
+    // Both kinds turn about the frame's x axis first: the twist, or the hinge.
+    Quat frame = kind_ == Kind::Character ? frameXZ(axis, static_cast<const CharacterJoint*>(this)->swingAxis)
+                                          : frameXZ(axis, anyPerpendicular(normalizedOr(axis, Vec3(1, 0, 0))));
+    btTransform frameB = bodyFrame(frame, scaledLocal(transform(), anchor), sb->com);
     btTransform frameA = other ? bodyFrame(restRotation_ * frame, scaledLocal(other->transform(), connectedAnchor), comA)
                                : bodyFrame(restRotation_ * frame, connectedAnchor, Vec3(0));
 
     if (!st.constraint) {
-        if (kind_ == Kind::Character)
-            st.constraint = std::make_unique<btConeTwistConstraint>(*a, *b, frameA, frameB);
-        else
-            st.constraint = std::make_unique<btHingeConstraint>(*a, *b, frameA, frameB, false);
+        st.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a, *b, frameA, frameB, RO_XYZ);
         st.a = a;
         st.b = b;
         st.frameA = frameA;
@@ -180,29 +163,28 @@ void* Joint::prepare() {
     } else if (!sameFrame(st.frameA, frameA) || !sameFrame(st.frameB, frameB)) {
         st.frameA = frameA;
         st.frameB = frameB;
-        if (kind_ == Kind::Character)
-            static_cast<btConeTwistConstraint*>(st.constraint.get())->setFrames(frameA, frameB);
-        else
-            static_cast<btHingeConstraint*>(st.constraint.get())->setFrames(frameA, frameB);
+        static_cast<btGeneric6DofSpring2Constraint*>(st.constraint.get())->setFrames(frameA, frameB);
     }
 
+    // One Bullet joint for both kinds: the anchor held in place, turns limited about x (twist or
+    // hinge), y (swing2) and z (swing1), taken in that order. Bullet measures them the other way.
+    auto* c = static_cast<btGeneric6DofSpring2Constraint*>(st.constraint.get());
+    c->setLinearLowerLimit(btVector3(0, 0, 0));
+    c->setLinearUpperLimit(btVector3(0, 0, 0));
     if (kind_ == Kind::Character) {
         auto& cj = *static_cast<const CharacterJoint*>(this);
-        auto* c = static_cast<btConeTwistConstraint*>(st.constraint.get());
-        // Bullet's cone misbehaves with spans near zero; a few degrees is as stiff as it gets.
-        float twist = std::max(radians(0.5f * std::fabs(cj.highTwistLimit - cj.lowTwistLimit)), 0.05f);
-        float s1 = std::max(radians(std::fabs(cj.swing1Limit)), 0.05f);
-        float s2 = std::max(radians(std::fabs(cj.swing2Limit)), 0.05f);
-        // Bullet's swing span 1 turns about the frame's z axis (our swingAxis), span 2 about y.
-        c->setLimit(s1, s2, twist, 1.0f, 0.3f, 1.0f);
+        // The middle turn has to stay short of a quarter turn.
+        const float s1 = radians(std::fabs(cj.swing1Limit));
+        const float s2 = radians(std::min(std::fabs(cj.swing2Limit), 85.0f));
+        c->setAngularLowerLimit(btVector3(-radians(cj.highTwistLimit), -s2, -s1));
+        c->setAngularUpperLimit(btVector3(-radians(cj.lowTwistLimit), s2, s1));
     } else {
         auto& hj = *static_cast<const HingeJoint*>(this);
-        auto* c = static_cast<btHingeConstraint*>(st.constraint.get());
-        // Bullet measures the hinge the other way round.
-        if (hj.useLimits)
-            c->setLimit(-radians(hj.limits.max), -radians(hj.limits.min), 1.0f, 0.3f, 1.0f);
-        else
-            c->setLimit(1, -1);
+        // A lower limit above the upper one leaves the axis free.
+        const float lo = hj.useLimits ? -radians(hj.limits.max) : 1.0f;
+        const float hi = hj.useLimits ? -radians(hj.limits.min) : -1.0f;
+        c->setAngularLowerLimit(btVector3(lo, 0, 0));
+        c->setAngularUpperLimit(btVector3(hi, 0, 0));
     }
     return st.constraint.get();
 }

@@ -1,7 +1,7 @@
 // Joints tie a rigid body to another one, or to a fixed point of the world, at an anchor, and limit
-// how far it may turn there: the CharacterJoint of a ragdoll's hips, shoulders, spine and neck (a
-// cone of swing around its axis plus a twist about it) and the HingeJoint of its knees and elbows
-// (one axis with a range).
+// how far it may turn there: the CharacterJoint of a ragdoll's hips, shoulders, spine and neck
+// (swing about two axes plus a twist about its own) and the HingeJoint of its knees and elbows (one
+// axis with a range).
 //
 // A joint sits on the object of the body it moves (a Rigidbody on the same object); `connectedBody`
 // is the body it hangs from, null for a fixed point of the world. Anchor and axes are in the own
@@ -84,10 +84,11 @@ private:
     bool joined_ = false;
 };
 
-// A ball joint with a cone of swing and a range of twist: `axis` is the twist axis (usually along
-// the bone), swing1 turns about `swingAxis`, swing2 about the axis normal to both. Twist runs from
+// A ball joint with ranges of swing and twist: `axis` is the twist axis (usually along the bone),
+// swing1 turns about `swingAxis`, swing2 about the axis normal to both. Twist runs from
 // lowTwistLimit to highTwistLimit (either side of the rest pose, right-hand rule about `axis`);
-// the swing limits hold either way.
+// the swing limits hold either way. The turns are taken twist first, then swing2, then swing1,
+// so swing2 stops short of a quarter turn (85 degrees at most); give the wider swing to swing1.
 class CharacterJoint : public Joint {
 public:
     CharacterJoint() : Joint(Kind::Character) {}

@@ -53,8 +53,35 @@ void JointService::add(Joint& j) {
 
 void JointService::remove(Joint& j) { std::erase(joints_, &j); }
 
+void JointService::letApart(Rigidbody& a, Rigidbody& b) {
+    if (&a == &b) return;
+    apart_.push_back({&a, &b, false});
+}
+
+namespace {
+
+btRigidBody* bulletBody(Rigidbody* r) {
+    detail::BodyState* s = detail::PhysicsImpl::bodyState(r);
+    return s && s->inWorld ? s->body.get() : nullptr;
+}
+
+}  // namespace
+
 void JointService::beforeSolve() {
     btDiscreteDynamicsWorld& d = physics_.impl().dynamics;
+    std::erase_if(apart_, [](Apart& p) {
+        btRigidBody* a = bulletBody(p.a.get());
+        btRigidBody* b = bulletBody(p.b.get());
+        if (!a || !b) return true;
+        btVector3 amin, amax, bmin, bmax;
+        a->getAabb(amin, amax);
+        b->getAabb(bmin, bmax);
+        if (!TestAabbAgainstAabb2(amin, amax, bmin, bmax)) return true;
+        a->setIgnoreCollisionCheck(b, true);
+        b->setIgnoreCollisionCheck(a, true);
+        p.ignoring = true;
+        return false;
+    });
     acting_ = 0;
     for (Joint* j : joints_) {
         auto* c = static_cast<btTypedConstraint*>(j->prepare());
@@ -70,6 +97,17 @@ void JointService::afterSolve() {
     btDiscreteDynamicsWorld& d = physics_.impl().dynamics;
     for (void* c : added_) d.removeConstraint(static_cast<btTypedConstraint*>(c));
     added_.clear();
+    // Like the constraints, the exemptions exist only while Bullet steps: a body may go between.
+    for (Apart& p : apart_) {
+        if (!p.ignoring) continue;
+        p.ignoring = false;
+        btRigidBody* a = bulletBody(p.a.get());
+        btRigidBody* b = bulletBody(p.b.get());
+        if (a && b) {
+            a->setIgnoreCollisionCheck(b, false);
+            b->setIgnoreCollisionCheck(a, false);
+        }
+    }
 }
 
 }  // namespace mt
