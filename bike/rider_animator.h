@@ -1,0 +1,122 @@
+// The rider's animation controller: it poses the jointed rider figure every frame from three
+// parameters, then pins hands and feet to their goals by inverse kinematics.
+//
+// Parameters, set by name: float "speed" (signed, the bike's speed units), float "right" (lean,
+// −1 … 1, positive to the right), bool "grounded". The pose is the authored seated pose with the
+// rider's own poses blended in: leaning left or right by |right|, tucked in between
+// tuckStartSpeed and tuckFullSpeed, standing up while not grounded (fading in and out over
+// airBlendTime seconds of game time, as a state change would).
+//
+// Each frame (late, after every component's update, so goals on a moving bike are where they
+// are this frame): the pose is written to the bones; every goal is reset to where the pose put its
+// hand or foot, with weights 0; the IK passes registered with addIKPass run and may set goals and
+// weights; then each limb with a position weight is solved as a two-bone chain bent towards its
+// pole (elbows out and down, knees forward), and each end with a rotation weight is turned towards
+// its goal rotation. A disabled animator leaves the figure alone (the ragdoll moves it then);
+// enabled again, it restores the authored bone positions along with the pose.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "bike/rider_pose.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+
+namespace mt {
+
+enum class AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+
+class RiderAnimator : public Component {
+public:
+    // The figure's nodes. Arm and leg chains are upper bone, lower bone, end (hand, foot).
+    struct Bones {
+        Ref<Transform> pelvis;
+        Ref<Transform> torso;
+        Ref<Transform> head;
+        Ref<Transform> leftUpperArm, leftLowerArm, leftHand;
+        Ref<Transform> rightUpperArm, rightLowerArm, rightHand;
+        Ref<Transform> leftUpperLeg, leftLowerLeg, leftFoot;
+        Ref<Transform> rightUpperLeg, rightLowerLeg, rightFoot;
+    };
+
+    Bones bones;
+    RiderPose leanRight = RiderPose::leanRightDefault();  // leaning left is its mirror image
+    RiderPose tuck = RiderPose::tuckDefault();
+    RiderPose airborne = RiderPose::airborneDefault();
+    float tuckStartSpeed = 40;
+    float tuckFullSpeed = 120;
+    float airBlendTime = 0.25f;
+    // Pole points of the right elbow and knee, from the shoulder and the hip, in the rider root's
+    // axes; the left side is mirrored.
+    Vec3 elbowPole{0.6f, -0.5f, -0.4f};
+    Vec3 kneePole{0.25f, 0.2f, 1.0f};
+
+    // Parameters by name; false (and nothing changes) for a name the controller does not have.
+    bool setFloat(std::string_view name, float value);
+    bool setBool(std::string_view name, bool value);
+    float getFloat(std::string_view name) const;
+    bool getBool(std::string_view name) const;
+
+    // Goals, meaningful inside an IK pass.
+    void setIKPositionWeight(AvatarIKGoal goal, float weight);
+    void setIKRotationWeight(AvatarIKGoal goal, float weight);
+    void setIKPosition(AvatarIKGoal goal, const Vec3& position);
+    void setIKRotation(AvatarIKGoal goal, const Quat& rotation);
+    float getIKPositionWeight(AvatarIKGoal goal) const { return goals_[index(goal)].positionWeight; }
+    float getIKRotationWeight(AvatarIKGoal goal) const { return goals_[index(goal)].rotationWeight; }
+    Vec3 getIKPosition(AvatarIKGoal goal) const { return goals_[index(goal)].position; }
+    Quat getIKRotation(AvatarIKGoal goal) const { return goals_[index(goal)].rotation; }
+
+    // `pass` runs in every IK step while `owner` is alive, active and enabled.
+    Subscription addIKPass(Component& owner, std::function<void(RiderAnimator&)> pass);
+    void removeIKPass(Subscription id);
+
+    // The blend weights of the last pose, 0 … 1.
+    float leanWeight() const { return leanWeight_; }
+    float tuckWeight() const { return tuckWeight_; }
+    float airWeight() const { return airWeight_; }
+
+    void awake() override;
+    void lateUpdate() override;
+
+    // Poses the figure for the present parameters and runs the IK step, as each frame does.
+    void evaluate(float dt);
+
+private:
+    struct Goal {
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        float positionWeight = 0;
+        float rotationWeight = 0;
+    };
+    struct BindPose {
+        Ref<Transform> bone;
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+    };
+    struct Pass {
+        Subscription id;
+        Ref<Component> owner;
+        std::function<void(RiderAnimator&)> fn;
+    };
+    static int index(AvatarIKGoal g) { return static_cast<int>(g); }
+    void recordBindPose();
+    void applyPose(float dt);
+    void solveLimbs();
+    const BindPose* bindOf(const Transform* t) const;
+
+    float speed_ = 0;
+    float right_ = 0;
+    bool grounded_ = true;
+    float leanWeight_ = 0, tuckWeight_ = 0, airWeight_ = 0;
+    Goal goals_[4];
+    std::vector<BindPose> bind_;
+    std::vector<Pass> passes_;
+    Subscription lastPass_ = 0;
+};
+
+}  // namespace mt
