@@ -26,7 +26,8 @@ class Window {
 
 public:
     explicit Window(Token) {}
-    // Null (with the reason in `error`) when no window or no 3.3 core context can be made.
+    // Null (with the reason in `error`) when no window or no 3.3 core context can be made. The
+    // first window that opens fixes SDL's video driver (offscreen or not) for the process.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;
