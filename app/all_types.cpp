@@ -6,6 +6,7 @@
 #include "engine/ui/ui_types.h"
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
+#include "bike/rider_types.h"
 #include "game/game_types.h"
 #include "host/host_types.h"
 
@@ -23,6 +24,7 @@ void registerAllTypes() {
     registerHostTypes();
     registerBikeTypes();
     registerBikeCameraTypes();
+    registerRiderTypes();
     registerGameTypes();
 }
 
