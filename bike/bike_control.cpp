@@ -17,6 +17,8 @@ namespace mt {
 
 Ref<BikeControl> BikeControl::instance;
 
+void reserveParticles(ParticleSystem& p);
+
 namespace {
 
 std::optional<ConfigError> missing(const char* field) { return ConfigError{field, "required reference is not set"}; }
@@ -87,6 +89,8 @@ void BikeControl::awake() {
         c.sidewaysFriction.asymptoteValue = 0.75f;
         c.sidewaysFriction.stiffness = bikeSetting.stiffness;
     }
+    reserveParticles(*bikeParticles.shiftParticle1);
+    reserveParticles(*bikeParticles.shiftParticle2);
     sceneStart_ = world().time().time;
     ready_ = true;
 }

@@ -32,6 +32,16 @@ bool soundOn() { return Prefs::getString(prefkey::soundStatus) == prefkey::on; }
 
 void setEmission(ParticleSystem& p, bool on) { p.emissionEnabled = on; }
 
+}  // namespace
+
+// Grows an emitter's particle store to its limit once, so that emitting later allocates nothing.
+void reserveParticles(ParticleSystem& p) {
+    p.emit(p.maxParticles);
+    p.clear();
+}
+
+namespace {
+
 // The skid-mark emitter that may sit on a physics wheel's object; it comes with its own type.
 void switchSkidmarks(WheelCollider& c, bool on) {
     if (Component* skid = c.gameObject().getComponent("WheelSkidmarks")) skid->setEnabled(on);
@@ -253,6 +263,7 @@ void BikeControl::groundEffect(int i, const WheelComponent& w, const WheelHit& h
         effect->setName("WheelParticle");
         effect->transform().setPositionAndRotation(w.wheel->position(), identityQuat());
         effect->setActive(true);
+        if (auto* emitter = effect->getComponent<ParticleSystem>()) reserveParticles(*emitter);
         auto* source = effect->addComponent<AudioSource>();
         source->playOnAwake = false;
         source->loop = true;

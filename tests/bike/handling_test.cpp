@@ -129,7 +129,7 @@ float groundHeight(const HeightFieldCollider& ramp, const Vec3& p) {
 
 TEST_F(Handling, TheRampAt50GivesAirAndALandingOnTheWheels) {
     // The ramp rises 2 m over 8 m from its foot at the object's origin to the lip, then falls away
-    // over 12 m as a landing slope; 4 m wide.
+    // over 16 m as a landing slope; 4 m wide.
     const auto& ramp = *world.find("Ramp")->getComponent<HeightFieldCollider>();
     const Vec3 foot = ramp.transform().position();
     const float lip = foot.z + 8;
