@@ -17,8 +17,6 @@ namespace mt {
 
 Ref<BikeControl> BikeControl::instance;
 
-void reserveParticles(ParticleSystem& p);
-
 namespace {
 
 std::optional<ConfigError> missing(const char* field) { return ConfigError{field, "required reference is not set"}; }

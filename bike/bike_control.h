@@ -194,6 +194,8 @@ private:
     void wheelStage(int i);
     void boost();
     void groundEffect(int i, const WheelComponent& w, const WheelHit& hit);
+    // Grows an emitter's particle store to its limit once, so that emitting later allocates nothing.
+    static void reserveParticles(ParticleSystem& p);
 
     bool ready_ = false;     // set-up done with every required reference present
     double sceneStart_ = 0;  // game time at set-up

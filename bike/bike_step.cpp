@@ -32,15 +32,6 @@ bool soundOn() { return Prefs::getString(prefkey::soundStatus) == prefkey::on; }
 
 void setEmission(ParticleSystem& p, bool on) { p.emissionEnabled = on; }
 
-}  // namespace
-
-// Grows an emitter's particle store to its limit once, so that emitting later allocates nothing.
-void reserveParticles(ParticleSystem& p) {
-    p.emit(p.maxParticles);
-    p.clear();
-}
-
-namespace {
 
 // The skid-mark emitter that may sit on a physics wheel's object; it comes with its own type.
 void switchSkidmarks(WheelCollider& c, bool on) {
@@ -48,6 +39,11 @@ void switchSkidmarks(WheelCollider& c, bool on) {
 }
 
 }  // namespace
+
+void BikeControl::reserveParticles(ParticleSystem& p) {
+    p.emit(p.maxParticles);
+    p.clear();
+}
 
 void BikeControl::fixedUpdate() {
     if (!ready_) return;
