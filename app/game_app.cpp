@@ -23,6 +23,7 @@
 #include "engine/input/sdl_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/platform/device.h"
 #include "engine/platform/host_backends.h"
 #include "engine/platform/host_service.h"
@@ -177,11 +178,13 @@ void GameApp::buildServices() {
     registerSynthClips(audio);
 
     auto& scenes = SceneManager::install(world_, content.string());
-    if (auto* resources = world_.service<ResourceStore>())
+    if (auto* resources = world_.service<ResourceStore>()) {
         resources->registerLoader(AudioClip::kResourceType,
                                   [&audio](const std::string& name) -> std::shared_ptr<void> {
                                       return audio.findClip(name);
                                   });
+        resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
+    }
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
     sections_.push_back([this](RunReport& r) { r.set("level", levelReport(world_)); });
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
