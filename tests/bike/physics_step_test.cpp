@@ -314,6 +314,30 @@ TEST_F(Step, SkiddingOnTheStreetShowsOnTheRearAndLeavesTheFrontAlone) {
     EXPECT_EQ(effectSound(0)->volume, 0.25f);
 }
 
+// Stands in for the skid-mark emitter while the game has none of its own.
+class SkidmarkStandIn : public Component {};
+
+TEST_F(Step, TheSkidMarkEmitterOnAWheelFollowsItsContact) {
+    if (!Registry::global().has("WheelSkidmarks")) Registry::global().component<SkidmarkStandIn>("WheelSkidmarks");
+    Component* front = wheel(0).gameObject().addComponent("WheelSkidmarks");
+    Component* rear = wheel(1).gameObject().addComponent("WheelSkidmarks");
+    ASSERT_TRUE(front && rear);
+    front->setEnabled(false);
+    rear->setEnabled(false);
+    settle();
+    EXPECT_TRUE(front->enabled());
+    EXPECT_TRUE(rear->enabled());
+    bike->Wheelie = 10;  // the front counts as off the ground in a wheelie
+    pass();
+    EXPECT_FALSE(front->enabled());
+    EXPECT_TRUE(rear->enabled());
+    bike->Wheelie = 0;
+    moveBikeTo({0, 30, 0});
+    frames(3);
+    EXPECT_FALSE(front->enabled());
+    EXPECT_FALSE(rear->enabled());
+}
+
 TEST_F(Step, NoGroundEffectTemplateNoEffects) {
     bike->bikeParticles.brakeParticlePrefab = nullptr;
     settle();
