@@ -32,7 +32,6 @@ bool soundOn() { return Prefs::getString(prefkey::soundStatus) == prefkey::on; }
 
 void setEmission(ParticleSystem& p, bool on) { p.emissionEnabled = on; }
 
-
 // The skid-mark emitter that may sit on a physics wheel's object; it comes with its own type.
 void switchSkidmarks(WheelCollider& c, bool on) {
     if (Component* skid = c.gameObject().getComponent("WheelSkidmarks")) skid->setEnabled(on);
