@@ -14,6 +14,13 @@
 // (`game_Manager`, its operation "ShowRewardPanel") and the chase camera's breathing-sound object
 // (`BikeCamera.BreathingSound`). A rider whose required references are missing is refused at scene
 // load (validate) and, made in code, logs one line naming the field and stays idle.
+//
+// The prefab "rider" is this component with everything it drives: the jointed figure "Biker"
+// (`player`, with its RiderAnimator) authored seated on the bike prefab, the probe's start
+// "EventPoint" ahead of the front wheel, "CrashSound". A level puts it among the bike's children
+// where the bike's main body rests (position [0, -1, -0.7] on the bike prefab), sets `myBike` to
+// the bike and, for pinned hands and feet, `IKPoints` to grip points on the handlebar and pegs on
+// the main body; the first frame seats the figure on the main body.
 #pragma once
 
 #include <optional>

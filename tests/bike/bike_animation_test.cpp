@@ -99,15 +99,16 @@ TEST_F(RiderOnBike, TheBikeDoesNotCrashIntoItsOwnParts) {
 TEST_F(RiderOnBike, ACrashThrowsTheRiderOffAndHandsOverOncePerCrashFrame) {
     start(box("Wall", 1.2f, 1.8f));
     world.createObject("GameManager")->addComponent("game_Manager");
+    // The chase camera of the level, reached by its registered name: the rider silences its
+    // breathing sound.
     GameObject* breathing = world.createObject("Breathing");
-    bool camera = Registry::global().has("BikeCamera");
-    if (camera) {
-        // The chase camera of the level: the rider silences its breathing sound.
-        Component* cam = world.createObject("Camera")->addComponent("BikeCamera");
-        const FieldDesc* f = cam->typeInfo()->field("BreathingSound");
-        ASSERT_NE(f, nullptr);
-        f->type->setRef(f->access(cam), breathing);
-    }
+    Component* cam = world.createObject("Camera")->addComponent("BikeCamera");
+    ASSERT_NE(cam, nullptr);
+    const FieldDesc* f = cam->typeInfo()->field("BreathingSound");
+    ASSERT_NE(f, nullptr);
+    f->type->setRef(f->access(cam), breathing);
+    frames(1);
+    breathing->setActive(true);  // the rider is panting
     AudioSource* crashSound = r->crashSound->getComponent<AudioSource>();
     ASSERT_NE(crashSound, nullptr);
     EXPECT_FALSE(crashSound->isPlaying());
@@ -130,9 +131,7 @@ TEST_F(RiderOnBike, ACrashThrowsTheRiderOffAndHandsOverOncePerCrashFrame) {
         }
     }
     EXPECT_FALSE(crashSound->isPlaying());
-    if (camera) {
-        EXPECT_FALSE(breathing->activeSelf());
-    }
+    EXPECT_FALSE(breathing->activeSelf());
     for (Rigidbody* body : bodies()) {
         EXPECT_FALSE(body->isKinematic);
         EXPECT_TRUE(body->gameObject().getComponent<Collider>()->enabled());

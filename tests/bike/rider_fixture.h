@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bike/bike_animation.h"
+#include "bike/bike_camera.h"
 #include "bike/bike_control.h"
 #include "bike/rider_animator.h"
 #include "bike/rider_types.h"
@@ -65,6 +66,7 @@ public:
 
 inline void registerTypes() {
     registerRiderTypes();
+    registerBikeCameraTypes();
     // Only the rider's own test program uses the name; the real level controller lives elsewhere.
     if (!Registry::global().has("game_Manager"))
         Registry::global().component<LevelControllerStub>("game_Manager").op("ShowRewardPanel", &LevelControllerStub::ShowRewardPanel);
