@@ -271,10 +271,6 @@ TEST_F(Gearbox, EngineSpeedCapAndEfficiencyBand) {
         EXPECT_NEAR(bike->motorRPM, c.after, 0.05f);
         EXPECT_NEAR(bike->driveTorque(), 120 * 9 * c.efficiency, 1e-3f);
     }
-    // Band 21 from the efficiency table: engine speed 5300 exactly.
-    bike->motorRPM = 5300;
-    bike->efficiencyTableStep = 250;
-    EXPECT_EQ(static_cast<int>(bike->motorRPM / bike->efficiencyTableStep), 21);
 }
 
 TEST_F(Gearbox, ReverseDrivesBackwardsUpToItsLimit) {

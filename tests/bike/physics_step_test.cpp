@@ -338,6 +338,30 @@ TEST_F(Step, TheSkidMarkEmitterOnAWheelFollowsItsContact) {
     EXPECT_FALSE(rear->enabled());
 }
 
+TEST_F(Step, ASidewaysSlideWithoutBrakeSkidsTheRearOnly) {
+    settle();
+    bike->accel = 1;
+    bike->speed = 10;
+    pass();  // both effects made
+    effectSound(0)->volume = 0.25f;
+    // One step of the body sliding to its side: the tyres report the slide as sideways slip.
+    bike->setEnabled(false);
+    body->setVelocity({1.2f, 0, 0});
+    world.frame(0.02f);
+    bike->setEnabled(true);
+    WheelHit hit;
+    ASSERT_TRUE(wheel(1).getGroundHit(hit));
+    ASSERT_GT(std::fabs(hit.sidewaysSlip), 0.6f);
+    bike->brake = false;
+    bike->accel = 0.5f;
+    bike->speed = 20;
+    pass();
+    EXPECT_TRUE(effect(1)->emissionEnabled);
+    EXPECT_NEAR(effectSound(1)->volume, 20.0f / 60, 1e-5f);
+    EXPECT_EQ(effectSound(1)->clip.name, "skid");
+    EXPECT_EQ(effectSound(0)->volume, 0.25f);  // the front, with throttle, keeps its effect
+}
+
 TEST_F(Step, NoGroundEffectTemplateNoEffects) {
     bike->bikeParticles.brakeParticlePrefab = nullptr;
     settle();
