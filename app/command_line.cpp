@@ -68,7 +68,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     app.add_flag("--headless", o.headless, "run without window or sound, frames of fixed duration");
     long long frames = 0;
     double seconds = 0;
-    auto* framesOpt = app.add_option("--frames", frames, "number of frames to run (window: until closed)")
+    auto* framesOpt = app.add_option("--frames", frames, "number of frames to run (a window without it or --seconds runs until closed)")
                           ->check(wholeNumber(0, std::numeric_limits<long long>::max(), "frames"));
     auto* secondsOpt = app.add_option("--seconds", seconds, "seconds to run: simulated headless, real in the window")
                            ->check(kNonNegativeSeconds)

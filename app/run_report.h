@@ -1,4 +1,5 @@
-// The JSON run report of a headless run: {"frames", "sim_seconds", "wall_seconds", "log", …}.
+// The JSON run report of a run, headless or in the window: {"frames", "sim_seconds",
+// "wall_seconds", "log", …}.
 // Every module adds its own key ("prefs", and later "scene", "bike", "level", "host_calls",
 // "host_callbacks"); keys appear in the order they were first set.
 #pragma once
