@@ -153,15 +153,23 @@ void BikeAnimation::throwRider() {
     const float v = glm::length(bikeRigidbody->velocity());
     const Vec3 lift = myBike->up() * (kThrowLift * v);
     const Vec3 tumble = myBike->right() * (kThrowTumble * v);
-    // The seated figure sits inside the bike's own collider; it leaves it before they touch.
-    JointService* joints = JointService::of(world());
     player->gameObject().visit(false, [&](const GameObject& o) {
         if (auto* body = o.getComponent<Rigidbody>()) {
             const Vec3 at = body->worldCenterOfMass();
             body->setVelocity(bikeRigidbody->getPointVelocity(at) + lift + glm::cross(tumble, at - centre));
             body->setAngularVelocity(bikeRigidbody->angularVelocity() + tumble);
-            if (joints) joints->letApart(*body, *bikeRigidbody);
         }
+        return true;
+    });
+    letGoOfBike();
+}
+
+void BikeAnimation::letGoOfBike() {
+    // The seated figure sits inside the bike's own collider; it leaves it before they touch.
+    JointService* joints = JointService::of(world());
+    if (!joints || !bikeRigidbody) return;
+    player->gameObject().visit(false, [&](const GameObject& o) {
+        if (auto* body = o.getComponent<Rigidbody>()) joints->letApart(*body, *bikeRigidbody);
         return true;
     });
 }

@@ -89,6 +89,8 @@ private:
     void seat();
     // The bodies of the rider thrown off carry on with the bike's velocity at their place.
     void throwRider();
+    // The figure's bodies pass through the bike until they are clear of it.
+    void letGoOfBike();
 
     bool ready_ = false;
     Subscription ikPass_ = 0;
