@@ -205,6 +205,41 @@ TEST_F(Joints, KinematicSwitchingAndBodiesComingAndGoing) {
     EXPECT_LT(glm::length(knee->anchorWorld() - held), 0.02f);
 }
 
+TEST_F(Joints, BodiesLetApartPassThroughUntilClearThenCollide) {
+    // Two boxes made inside each other: on their own they burst apart; let apart they stay put.
+    physics->setGravity({0, 0, 0});
+    auto pair = [&](float x) {
+        GameObject* a = box("a", {x, 0, 0}, {1, 1, 1});
+        GameObject* b = box("b", {x + 0.3f, 0, 0}, {1, 1, 1});
+        return std::pair{a->addComponent<Rigidbody>(), b->addComponent<Rigidbody>()};
+    };
+    auto [a1, b1] = pair(0);
+    auto [a2, b2] = pair(20);
+    JointService* service = JointService::of(world);
+    service->letApart(*a2, *b2);
+    steps(20);
+    EXPECT_GT(glm::length(a1->velocity()), 0.1f);
+    EXPECT_LT(glm::length(a2->velocity()), 1e-4f);
+    EXPECT_EQ(service->apartCount(), 1u);
+
+    // Pulled apart, they are clear; driven into each other again, they meet.
+    b2->transform().setPosition({25, 0, 0});
+    steps(1);
+    EXPECT_EQ(service->apartCount(), 0u);
+    b2->setVelocity({-5, 0, 0});
+    steps(60);
+    EXPECT_GT(b2->transform().position().x - a2->transform().position().x, 0.95f);
+
+    // A body that goes away ends it.
+    auto [a3, b3] = pair(40);
+    service->letApart(*a3, *b3);
+    steps(1);
+    EXPECT_EQ(service->apartCount(), 1u);
+    b3->setEnabled(false);
+    steps(1);
+    EXPECT_EQ(service->apartCount(), 0u);
+}
+
 TEST_F(Joints, ManyStepsAddNoConstraintToBulletOutsideTheStep) {
     GameObject* b = bone("bone", {0, 3, 0});
     b->addComponent<CharacterJoint>();
