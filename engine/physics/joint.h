@@ -63,7 +63,6 @@ protected:
 
     // Rest rotation of the own object in the connected object's axes (world axes without one).
     const Quat& restRotation() const { return restRotation_; }
-    bool hasRest() const { return restTaken_; }
 
 private:
     friend class JointService;
