@@ -46,9 +46,6 @@ public:
         Ref<Transform> leftFoot;
     };
 
-    // The rider created last.
-    static Ref<BikeAnimation> instance;
-
     Ref<RiderAnimator> animator;  // taken from `player` at creation
     bool ikActive = false;
     IKPointsClass IKPoints;
@@ -57,6 +54,7 @@ public:
     Ref<Transform> eventPoint;    // where the crash probe starts
     Ref<GameObject> crashSound;   // carries the crash sound's audio source
     Ref<Rigidbody> bikeRigidbody;  // taken from `myBike` at creation
+    static Ref<BikeAnimation> instance;  // the rider created last
     Ref<BikeControl> BikeScript;  // taken from `myBike` at creation
     Vec3 myPosition{0, 0, 0};      // the seated pose: the rider's local pose at creation
     Quat myRotation{1, 0, 0, 0};
