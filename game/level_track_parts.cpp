@@ -11,7 +11,7 @@ namespace track {
 
 mt::Color surfaceColor(const std::string& tag) {
     if (tag == "street") return {0.29f, 0.29f, 0.32f};
-    if (tag == "sand") return {0.84f, 0.73f, 0.5f};
+    if (tag == "sand") return {0.74f, 0.61f, 0.38f};
     if (tag == "grass") return {0.36f, 0.6f, 0.27f};
     if (tag == "bri") return {0.56f, 0.38f, 0.22f};
     return {0.62f, 0.62f, 0.6f};

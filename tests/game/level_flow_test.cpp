@@ -1,0 +1,217 @@
+// Level 1's panels and the host: pausing and resuming, the ways out of the level, and the
+// rewarded revive answered through the host inbox.
+#include "level_game.h"
+
+namespace leveltest {
+namespace {
+
+constexpr const char* kPausePanel = "/GameManager/LevelCanvas/PausePanel";
+constexpr const char* kFailedPanel = "/GameManager/LevelCanvas/LevelFailedPanel";
+constexpr const char* kCompletePanel = "/GameManager/LevelCanvas/LevelCompletePanel";
+constexpr const char* kSettingPanel = "/GameManager/LevelCanvas/SettingPanel";
+
+TEST_F(LevelGame, TheSettingsPanelStoresTheChoiceAndStartsPlay) {
+    start();
+    EXPECT_TRUE(shown(kSettingPanel));
+    EXPECT_FALSE(shown("/GameplayCanvas"));
+    tap("/GameManager/LevelCanvas/SettingPanel/Card/TiltButton");
+    frames(2);
+    EXPECT_EQ(pref("ControlMode"), 3);
+    EXPECT_TRUE(shown("/GameManager/LevelCanvas/SettingPanel/Card/TiltSelector"));
+    EXPECT_FALSE(shown("/GameManager/LevelCanvas/SettingPanel/Card/ButtonSelector"));
+    EXPECT_TRUE(object("/GameplayCanvas/BrakeTilt").activeSelf());  // on the canvas still hidden
+    startRiding();
+    EXPECT_EQ(pref("ControlMode"), 2);
+    EXPECT_FALSE(shown(kSettingPanel));
+    EXPECT_TRUE(shown("/GameplayCanvas"));
+    EXPECT_TRUE(shown("/GameplayCanvas/HandleControl"));
+    EXPECT_TRUE(shown("/GameplayCanvas/BrakeHandle"));
+    EXPECT_FALSE(shown("/GameplayCanvas/BrakeTilt"));
+    EXPECT_EQ(bike().controlMode, mt::ControlMode::touch);
+}
+
+// Pausing and resuming by the back key and by the panels' own buttons.
+TEST_F(LevelGame, PauseFreezesTheLevelAndResumeAsksForAnAdFirst) {
+    auto backKey = [this] {
+        key("escape", true);
+        frame();
+        key("escape", false);
+        frame();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> pause, resume;
+    } ways[] = {
+        {"back key", backKey, backKey},
+        {"buttons", [this] { tap("/GameplayCanvas/PauseButton"); frame(); },
+         [this] { tap("/GameManager/LevelCanvas/PausePanel/Card/ResumeButton"); frame(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        start();
+        startRiding();
+        hold("up", true);
+        seconds(2);
+        way.pause();
+        EXPECT_EQ(timeScale(), 0);
+        EXPECT_TRUE(shown(kPausePanel));
+        EXPECT_FALSE(shown("/GameplayCanvas"));
+        EXPECT_EQ(hostMethods(), std::vector<std::string>{"ShowPauseAD"});
+        const mt::Vec3 frozen = bike().transform().position();
+        seconds(1);
+        EXPECT_EQ(bike().transform().position(), frozen);
+
+        way.resume();
+        EXPECT_EQ(timeScale(), 1);
+        EXPECT_FALSE(shown(kPausePanel));
+        EXPECT_TRUE(shown("/GameplayCanvas"));
+        EXPECT_EQ(hostMethods(), (std::vector<std::string>{"ShowPauseAD", "ShowAD"}));
+        EXPECT_EQ(logCount("广告1"), 1);
+        seconds(0.5);
+        EXPECT_NE(bike().transform().position(), frozen);
+    }
+}
+
+TEST_F(LevelGame, TheBackKeyDoesNothingOnceTheLevelIsOver) {
+    start();
+    startRiding();
+    placeBike(finishZ() - 3);
+    hold("up", true);
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelComplete; }, 5));
+    key("escape", true);
+    frames(2);
+    EXPECT_FALSE(shown(kPausePanel));
+    EXPECT_EQ(hostMethods(), std::vector<std::string>{"GameOver"});
+}
+
+// Home, Retry and Next each ask for the interstitial, then for their scene. The menus are not in
+// the scene list yet: their request is one log line and the level stays as it is.
+TEST_F(LevelGame, TheWaysOutAskForAnAdThenForTheirScene) {
+    const struct {
+        const char* button;
+        const char* missingScene;  // null: the level itself, reloaded
+    } cases[] = {
+        {"/GameManager/LevelCanvas/PausePanel/Card/HomeButton", "MainMenu"},
+        {"/GameManager/LevelCanvas/PausePanel/Card/RetryButton", nullptr},
+        {"/GameManager/LevelCanvas/LevelCompletePanel/Card/NextButton", "LevelSelection"},
+        {"/GameManager/LevelCanvas/LevelCompletePanel/Card/HomeButton", "MainMenu"},
+        {"/GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        start();
+        startRiding();
+        if (std::string(c.button).find("Complete") != std::string::npos) {
+            placeBike(finishZ() - 3);
+            hold("up", true);
+            ASSERT_TRUE(runUntil([&] { return manager().isLevelComplete; }, 5));
+            hold("up", false);
+        } else {
+            key("escape", true);
+            frame();
+        }
+        const std::size_t callsBefore = hostMethods().size();
+        mt::Ref<mt::GameObject> controller = &object("/GameManager");
+        const float scaleBefore = timeScale();
+        tap(c.button);
+        frames(2);
+        std::vector<std::string> methods = hostMethods();
+        ASSERT_EQ(methods.size(), callsBefore + 1);
+        EXPECT_EQ(methods.back(), "ShowAD");
+        if (c.missingScene) {
+            const std::string line = std::string("Scene \"") + c.missingScene + "\" is not in the scene list and cannot be loaded";
+            EXPECT_EQ(logCount(line), 1);
+            // "广告1" comes first, and the request is the last thing the level hears of it.
+            auto ad = std::find(log().begin(), log().end(), "广告1");
+            auto request = std::find(log().begin(), log().end(), line);
+            EXPECT_LT(ad, request);
+            EXPECT_EQ(request + 1, log().end());
+            EXPECT_TRUE(controller);  // still the same level
+            EXPECT_EQ(timeScale(), scaleBefore);
+            EXPECT_EQ(world().service<mt::SceneManager>()->activeSceneName(), "level1");
+        } else {
+            EXPECT_FALSE(controller);  // the level was loaded afresh
+            EXPECT_EQ(world().service<mt::SceneManager>()->activeSceneName(), "level1");
+            EXPECT_TRUE(shown(kSettingPanel));
+            EXPECT_EQ(timeScale(), 1);
+            EXPECT_FALSE(manager().isLevelComplete);
+        }
+    }
+}
+
+class LevelRevive : public LevelGame {
+protected:
+    // Rides into the slalom's first crate until the rider is thrown off.
+    void crash() {
+        startRiding();
+        placeBike(143.5f - 34, -1.7f);
+        seconds(1);  // standing still, so that every run meets the crate the same way
+        ASSERT_TRUE(rideAt(40, [&] { return rider().player->parent() == nullptr; }, 15))
+            << "the bike stopped at z " << bike().transform().position().z;
+        hold("up", false);
+    }
+};
+
+TEST_F(LevelRevive, TheFailedPanelOffersAVideoAndItsAnswerSeatsTheRiderAgain) {
+    for (const char* answerName : {"RewardSuccess", "ShowVideoAD_CallBack"}) {
+        SCOPED_TRACE(answerName);
+        start();
+        crash();
+        ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 5));
+        tap("/GameManager/LevelCanvas/LevelFailedPanel/Card/ReviveButton");
+        frame();
+        EXPECT_EQ(hostMethods(), (std::vector<std::string>{"GameOver", "PlayVideo"}));
+        answer(answerName);
+        frames(2);
+        EXPECT_TRUE(riderSeated());
+        EXPECT_EQ(rider().player->parent(), bike().bikeSetting.MainBody.get());
+        EXPECT_TRUE(shown("/GameplayCanvas"));
+        EXPECT_FALSE(bike().crash);
+        EXPECT_EQ(logCount("请求复活"), std::string(answerName) == "RewardSuccess" ? 1 : 0);
+        // The revive leaves the level as it was: failed, frozen, the panel up.
+        EXPECT_TRUE(manager().isLevelFailed);
+        EXPECT_TRUE(shown(kFailedPanel));
+        EXPECT_EQ(timeScale(), 0);
+        EXPECT_EQ(hostCalls("GameOver"), 1);
+    }
+}
+
+// An answer that arrives while the bike is still marked as crashed: "RewardSuccess" clears the
+// mark before the rider is seated, so only "ShowVideoAD_CallBack" also pushes the bike up and
+// turns it upright. The mark is up only after a frame whose probe hit; the answer comes after the
+// last of them, when the bike has stopped at the crate and the rider can stay on.
+TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
+    start();
+    crash();
+    int lastMarked = -1;
+    for (int i = 0; i < 120; ++i) {
+        if (bike().crash) lastMarked = i;
+        frame();
+    }
+    ASSERT_GE(lastMarked, 0);
+
+    for (const char* answerName : {"RewardSuccess", "ShowVideoAD_CallBack"}) {
+        SCOPED_TRACE(answerName);
+        const bool rights = std::string(answerName) == "ShowVideoAD_CallBack";
+        start();
+        crash();
+        frames(lastMarked);
+        ASSERT_TRUE(bike().crash);
+        answer(answerName);
+        const float before = bike().myRigidbody->velocity().y;
+        frames(2);  // at least one physics step
+        EXPECT_TRUE(riderSeated());
+        EXPECT_FALSE(bike().crash);
+        // The crash left the bike on its side.
+        const float tilt = mt::angleBetween(bike().transform().up(), mt::Vec3(0, 1, 0));
+        if (rights) {
+            EXPECT_LT(tilt, 10);
+            EXPECT_GT(bike().myRigidbody->velocity().y, before);
+        } else {
+            EXPECT_GT(tilt, 45);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace leveltest

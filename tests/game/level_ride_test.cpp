@@ -1,0 +1,113 @@
+// Level 1 played through: the recorded ride finishes it in time, an obstacle taken at speed throws
+// the rider off and fails the level three seconds later, the lake fails it, and so does the clock.
+#include "level_game.h"
+
+#include "engine/ui/text.h"
+#include "game/timer.h"
+
+namespace leveltest {
+namespace {
+
+constexpr const char* kCompletePanel = "/GameManager/LevelCanvas/LevelCompletePanel";
+constexpr const char* kFailedPanel = "/GameManager/LevelCanvas/LevelFailedPanel";
+constexpr const char* kRewardPanel = "/GameManager/LevelCanvas/RewardPanel";
+
+class LevelRide : public LevelGame {
+protected:
+    Timer& clock() { return *object("/GameManager").getComponent<Timer>(); }
+    bool riderThrownOff() { return rider().player->parent() == nullptr; }
+};
+
+TEST_F(LevelRide, TheRecordedRideFinishesWithTimeToSpare) {
+    start("level1");
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelComplete; }, 60)) << "the ride ends at z " << bike().transform().position().z;
+    const float limit = clock().gameTime;
+    EXPECT_EQ(limit, course().timeLimit);
+    EXPECT_GE(clock().RemainingTime, 0.1f * limit) << "finished after " << clock().elapsed << " s";
+
+    frames(120);  // frozen: nothing moves on, nothing more is sent
+    EXPECT_TRUE(shown(kCompletePanel));
+    EXPECT_FALSE(shown("/GameplayCanvas"));
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+    EXPECT_EQ(pref("level2"), 1);
+    EXPECT_EQ(pref("ControlMode"), 2);  // the ride chose the handle controls
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_TRUE(riderSeated());
+}
+
+// The left-hand crate of the slalom, in the bike's way when it rides at x = −1.7.
+constexpr float kCrateZ = 143.5f;
+
+TEST_F(LevelRide, ACrateTakenAtSpeedThrowsTheRiderOffAndFailsTheLevelThreeSecondsLater) {
+    start();
+    startRiding();
+    placeBike(kCrateZ - 34, -1.7f);
+    seconds(1);
+    double thrownAt = -1;
+    float speedAtCrash = 0;
+    ASSERT_TRUE(rideAt(40, [&] { return riderThrownOff(); }, 15)) << "the bike stopped at z " << bike().transform().position().z;
+    thrownAt = world().time().time;
+    speedAtCrash = bike().speed;
+    EXPECT_GT(speedAtCrash, 12);
+    EXPECT_FALSE(manager().isLevelFailed);
+    hold("up", false);
+
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 5));
+    EXPECT_NEAR(world().time().time - thrownAt, 3.0, 2 * kFrame);
+    frames(60);
+    EXPECT_TRUE(shown(kFailedPanel));
+    EXPECT_FALSE(shown(kRewardPanel));
+    EXPECT_FALSE(shown("/GameplayCanvas"));
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+    EXPECT_FALSE(pref("level2").has_value());
+    EXPECT_FALSE(riderSeated());
+}
+
+TEST_F(LevelRide, TheSameCrateAtWalkingPaceOnlyStopsTheBike) {
+    start();
+    startRiding();
+    placeBike(kCrateZ - 6, -1.7f);
+    seconds(1);
+    rideAt(10, [] { return false; }, 8);
+    EXPECT_LT(bike().transform().position().z, kCrateZ);  // it stands at the crate
+    EXPECT_TRUE(riderSeated());
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_EQ(hostCalls("GameOver"), 0);
+}
+
+TEST_F(LevelRide, RidingIntoTheLakeFailsTheLevelAtOnce) {
+    start();
+    startRiding();
+    hold("up", true);
+    seconds(1);
+    hold("right", true);
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 10));
+    EXPECT_LT(bike().transform().position().y, course().water.level + 1);
+    EXPECT_EQ(logCount("Level Failed"), 1);
+    frames(30);
+    EXPECT_TRUE(shown(kFailedPanel));
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+}
+
+TEST_F(LevelRide, TheLevelFailsWhenTheClockRunsOut) {
+    start();
+    mt::Text& minutes = *object("/GameplayCanvas/Clock/Minutes").getComponent<mt::Text>();
+    mt::Text& secondsText = *object("/GameplayCanvas/Clock/Seconds").getComponent<mt::Text>();
+    startRiding();  // and then waits at the start
+    const float limit = clock().gameTime;
+    ASSERT_GT(limit, 0);
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, limit + 5));
+    EXPECT_NEAR(world().time().time, limit, 2 * kFrame);
+    frames(30);
+    EXPECT_EQ(minutes.text, "00");
+    EXPECT_EQ(secondsText.text, "00");
+    EXPECT_TRUE(shown(kFailedPanel));
+    EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+}
+
+}  // namespace
+}  // namespace leveltest
