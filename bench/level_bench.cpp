@@ -1,0 +1,105 @@
+// Level 1 headless, as `mototrial --headless` runs it: how much faster than real time the recorded
+// ride goes (bike, seated rider, chase camera, HUD, the course's colliders), and a ride straight
+// into the slalom's first crate, which throws the rider off and lets the ragdoll tumble and fall
+// until just before the level fails.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "bench/alloc_counter.h"
+#include "bike/bike_animation.h"
+#include "game/game_manager.h"
+
+using namespace mt;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("mototrial-bench-level-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        // Handle controls, start, full throttle along the centre line: into the first crate.
+        std::ofstream(d / "crash.json") << R"({"events": [
+          {"t": 0.5, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/HandleButton"},
+          {"t": 1.0, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/StartButton"},
+          {"t": 1.2, "key": "up", "down": true}]})";
+        return d;
+    }();
+    return dir;
+}
+
+// The level loaded and its first frame run, with `input` playing from the start.
+std::unique_ptr<GameApp> level(const std::filesystem::path& input) {
+    AppOptions o;
+    o.headless = true;
+    o.frames = 1;
+    o.scene = "level1";
+    o.host = "recording";
+    o.input = input;
+    o.prefs = scratch() / "prefs.db";
+    std::filesystem::remove(o.prefs);
+    auto app = std::make_unique<GameApp>(o);
+    app->world().log().setEcho(false);
+    if (app->run() != 0) return nullptr;
+    return app;
+}
+
+// Runs `frames` frames of the level per iteration; `check` says whether the run went as meant.
+template <class Check>
+void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check) {
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = level(input);
+        if (!app) {
+            state.SkipWithError("level1 did not start");
+            return;
+        }
+        World& world = app->world();
+        CurrentWorld current(world);
+        const std::size_t before = bench::allocationCount();
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) world.frame(static_cast<float>(kFrame));
+        state.PauseTiming();
+        allocations += bench::allocationCount() - before;
+        if (!check()) {
+            state.SkipWithError("the ride did not end as it should");
+            return;
+        }
+        app.reset();
+        state.ResumeTiming();
+    }
+    const double perIteration = frames * kFrame;
+    state.counters["sim_seconds_per_second"] =
+        benchmark::Counter(perIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
+}
+
+// The recorded ride up to the finish: 30.4 s of riding.
+void BM_Level1RecordedRide(benchmark::State& state) {
+    const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level1.json";
+    ride(state, replay, 1830, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
+}
+BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Into the crate at about 80 km/h (10.4 s), then the ragdoll's three seconds, stopping a few frames
+// before the hand-over fails the level and freezes time.
+void BM_Level1CrashAndRagdoll(benchmark::State& state) {
+    ride(state, scratch() / "crash.json", 800, [] {
+        return BikeAnimation::instance && BikeAnimation::instance->timer != 0 && game_Manager::instance &&
+               !game_Manager::instance->isLevelFailed;
+    });
+}
+BENCHMARK(BM_Level1CrashAndRagdoll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
