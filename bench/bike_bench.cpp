@@ -6,7 +6,9 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bike/bike_camera.h"
 #include "bike/bike_control.h"
+#include "bike/rider_types.h"
 #include "common/pref_keys.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -18,6 +20,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/resource_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_types.h"
 
 namespace {
 
@@ -42,6 +45,11 @@ const std::vector<std::shared_ptr<AudioClip>>& clips() {
 // The services of a headless run, the proving ground loaded and one of its input scripts playing.
 std::unique_ptr<World> provingGround(const std::string& replay) {
     registerBikeTypes();
+    // The proving ground is also played: it carries the rider, the chase camera and the gameplay
+    // canvas.
+    registerUiTypes();
+    registerBikeCameraTypes();
+    registerRiderTypes();
     auto w = std::make_unique<World>();
     World& world = *w;
     CurrentWorld current(world);
@@ -55,6 +63,10 @@ std::unique_ptr<World> provingGround(const std::string& replay) {
     world.service<ResourceStore>()->registerLoader(
         AudioClip::kResourceType, [&audio](const std::string& name) -> std::shared_ptr<void> { return audio.findClip(name); });
     if (!scenes.loadNow("proving_ground")) return nullptr;
+    // The bike alone, on the keyboard axes as before: no UI events run here, and the rider is
+    // left out.
+    world.find("Bike")->getComponent<BikeControl>()->controlMode = ControlMode::simple;
+    world.find("Bike/Rider")->setActive(false);
     std::string error;
     auto script = InputScript::load(contentDir() + "/replays/" + replay + ".json", error);
     if (!script) return nullptr;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bike/bike_camera.h"
 #include "bike/bike_control.h"
+#include "bike/rider_types.h"
 #include "common/pref_keys.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/audio_source.h"
@@ -26,6 +28,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/resource_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_types.h"
 
 namespace mt::biketest {
 
@@ -48,6 +51,11 @@ inline const std::vector<std::shared_ptr<AudioClip>>& sharedClips() {
 // Builds the services of a headless run around a world.
 inline void installHeadless(World& world, const std::string& content) {
     registerBikeTypes();
+    // The proving ground is also played: it carries the rider, the chase camera and the gameplay
+    // canvas.
+    registerUiTypes();
+    registerBikeCameraTypes();
+    registerRiderTypes();
     world.log().setEcho(false);
     auto& prefs = world.addService<PrefsStore>(world, "");
     prefs.setString(prefkey::soundStatus, prefkey::on);
@@ -69,6 +77,11 @@ protected:
         ASSERT_TRUE(world.service<SceneManager>()->loadNow("proving_ground")) << lastLog();
         bike = world.find("Bike")->getComponent<BikeControl>();
         ASSERT_NE(bike, nullptr);
+        // The bike alone: the scene rides by the on-screen controls, these tests by the keyboard
+        // axes (no UI events run here), and the rider is left out, whose crash probe would throw
+        // it off on a hard landing and write the bike's crash flag.
+        bike->controlMode = ControlMode::simple;
+        world.find("Bike/Rider")->setActive(false);
         body = bike->myRigidbody.get();
         ASSERT_NE(body, nullptr);
     }
