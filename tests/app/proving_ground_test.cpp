@@ -1,0 +1,213 @@
+// The proving ground as a player rides it: the bike with the rider, the chase camera, the on-screen
+// controls and the dashboard, in handle mode.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/game_app.h"
+#include "bike/bike_animation.h"
+#include "bike/bike_camera.h"
+#include "bike/bike_control.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/texture.h"
+#include "engine/ui/text.h"
+#include "tests/app/run_game.h"
+
+using namespace mt;
+using namespace mt::test;
+
+namespace {
+
+const std::string kRide = (defaultContentFolder() / "replays" / "proving_ground_ride.json").string();
+
+AppOptions provingGround(const TempDir& dir) {
+    AppOptions o;
+    o.scene = "proving_ground";
+    o.host = "recording";
+    o.prefs = dir / "prefs.db";
+    return o;
+}
+
+BikeControl& bikeOf(World& w) {
+    GameObject* bike = w.find("Bike");
+    EXPECT_NE(bike, nullptr);
+    return *bike->getComponent<BikeControl>();
+}
+
+std::string onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::filesystem::path p = std::filesystem::path(dir) / program;
+        if (!dir.empty() && access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return {};
+}
+
+// SDL's offscreen video driver for the test's lifetime, unless the environment chose one.
+class OffscreenVideo {
+public:
+    OffscreenVideo() : set_(std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        if (set_) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    ~OffscreenVideo() {
+        if (set_) unsetenv("SDL_VIDEODRIVER");
+    }
+
+private:
+    bool set_;
+};
+
+void pushKey(SDL_Keycode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+void pushMouseButton(int x, int y, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(ProvingGround, TheRideShowsTheBikesSpeedOnTheDashboardWithTheRiderSeated) {
+    TempDir dir;
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.seconds = 10;
+    o.input = kRide;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    World& w = app.world();
+    const BikeControl& bike = bikeOf(w);
+
+    // Handle mode: the on-screen throttle took the "up" key, the keyboard axes play no part.
+    EXPECT_EQ(bike.controlMode, ControlMode::touch);
+    EXPECT_GT(bike.speed, 30);
+    const Vec3 p = bike.transform().position();
+    EXPECT_GT(p.z, 50);
+    EXPECT_LT(std::abs(p.x), 6) << "left the straight";
+    EXPECT_FALSE(bike.crash);
+
+    Text* speed = w.find("GameplayCanvas/Dashboard/Speed")->getComponent<Text>();
+    Text* gear = w.find("GameplayCanvas/Dashboard/Tachometer/Gear")->getComponent<Text>();
+    EXPECT_EQ(speed->text, std::to_string(static_cast<int>(bike.speed)));
+    EXPECT_EQ(gear->text, std::to_string(bike.currentGear));
+
+    // The chase camera is the scene's only camera and follows this bike.
+    int cameras = 0;
+    for (Camera* c : w.findObjectsOfType<Camera>()) cameras += c->isActiveAndEnabled() ? 1 : 0;
+    EXPECT_EQ(cameras, 1);
+    ASSERT_TRUE(BikeCamera::instance);
+    EXPECT_EQ(BikeCamera::instance->target.get(), &bike.transform());
+
+    // The rider sits on the bike in place of the bike's own stand-in figure.
+    ASSERT_TRUE(BikeAnimation::instance);
+    ASSERT_NE(BikeAnimation::instance->player->parent(), nullptr);
+    EXPECT_EQ(BikeAnimation::instance->player->root(), &bike.transform());
+    EXPECT_EQ(w.find("Bike/MainBody/BikerMan"), nullptr);
+    ASSERT_NE(w.findIncludingInactive("Bike/MainBody/BikerMan"), nullptr);
+    // Seated, the figure hangs from the bike's main body; the camera looks at its pelvis in a crash.
+    EXPECT_EQ(BikeAnimation::instance->player->parent(), &w.find("Bike/MainBody")->transform());
+    EXPECT_EQ(BikeCamera::instance->BikerMan.get(), BikeAnimation::instance->player->find("Pelvis"));
+    ASSERT_NE(BikeCamera::instance->BikerMan.get(), nullptr);
+}
+
+TEST(ProvingGround, InAWindowKeysAndTheMouseDriveTheBikeThroughTheOnScreenControls) {
+    OffscreenVideo video;
+    TempDir dir;
+    AppOptions o = provingGround(dir);
+    o.fixedFrames = true;
+    o.frames = 1;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    if (app.run() != 0) GTEST_SKIP() << "no window could be opened here";
+    World& w = app.world();
+    BikeControl& bike = bikeOf(w);
+    auto frames = [&](int n) {
+        CurrentWorld current(w);
+        for (int i = 0; i < n; ++i) w.frame(1.0f / 60);
+    };
+
+    pushKey(SDLK_UP, true);
+    frames(1);
+    EXPECT_EQ(bike.accelFwd, 1);
+    frames(119);
+    EXPECT_GT(bike.speed, 5);
+    pushKey(SDLK_UP, false);
+    frames(1);
+    EXPECT_EQ(bike.accelFwd, 0);
+
+    pushKey(SDLK_d, true);
+    frames(1);
+    EXPECT_EQ(bike.steerAmount, 1);
+    pushKey(SDLK_d, false);
+    frames(1);
+    EXPECT_EQ(bike.steerAmount, 0);
+
+    // The mouse is a finger on the throttle, the bottom-right button of the 1280 × 720 window.
+    pushMouseButton(1155, 595, true);
+    frames(1);
+    EXPECT_EQ(bike.accelFwd, 1);
+    pushMouseButton(1155, 595, false);
+    frames(1);
+    EXPECT_EQ(bike.accelFwd, 0);
+}
+
+TEST(ProvingGround, UnderXvfbTheRideEndsInAPictureOfSkyGroundBikeAndDashboard) {
+    const std::string xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    TempDir dir;
+    const auto shot = dir / "shot.png", report = dir / "report.json";
+    Outcome r = runProgram(dir, xvfbRun,
+                           {"-a", "-s", "-screen 0 1280x720x24", MOTOTRIAL_EXE, "--scene", "proving_ground", "--input",
+                            kRide, "--seconds", "10", "--screenshot", shot.string(), "--report", report.string(),
+                            "--prefs", (dir / "p.db").string(), "--host", "recording"},
+                           {{"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json bike = nlohmann::json::parse(readFile(report))["bike"];
+    EXPECT_GT(bike["speed"].get<double>(), 30);
+
+    std::string error;
+    auto picture = Texture::fromFile(shot, &error);
+    ASSERT_TRUE(picture) << error;
+    ASSERT_EQ(picture->width(), 1280);
+    ASSERT_EQ(picture->height(), 720);
+    auto bright = [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+    // Sky above the horizon on the left, clear of the buttons; the grey road below the bike.
+    const Color sky = picture->pixel(40, 150), road = picture->pixel(640, 700);
+    EXPECT_GT(sky.b, sky.r + 0.1f) << sky.r << " " << sky.g << " " << sky.b;
+    EXPECT_LT(std::abs(road.r - road.b), 0.1f) << road.r << " " << road.g << " " << road.b;
+    EXPECT_FALSE(bright(road));
+    // The bike and rider stand out of the road in the middle of the picture.
+    int bikePixels = 0;
+    for (int y = 300; y < 560; ++y)
+        for (int x = 560; x < 720; ++x) {
+            const Color c = picture->pixel(x, y);
+            bikePixels += std::abs(c.r - road.r) + std::abs(c.g - road.g) + std::abs(c.b - road.b) > 0.3f ? 1 : 0;
+        }
+    EXPECT_GT(bikePixels, 2000);
+    // The speed digits: white strokes on the dashboard's dark panel in the top-right corner.
+    int digitPixels = 0;
+    for (int y = 62; y < 134; ++y)
+        for (int x = 1042; x < 1242; ++x) digitPixels += bright(picture->pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(digitPixels, 400);
+}
