@@ -11,6 +11,8 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_builder.h"
+#include "engine/scene/scene_parser.h"
 #include "game/destination_point.h"
 #include "game/game_manager.h"
 #include "game/level_track.h"
@@ -275,6 +277,35 @@ TEST_F(LevelTrackTest, FaultsOfADescriptionNameTheirField) {
     fine.pieces = {piece(K::flat, 10), piece(K::finish, 5)};
     fine.gameManager = manager;
     EXPECT_FALSE(fine.validate().has_value());
+}
+
+// As a level designer meets them: the scene file is refused, naming the course's field.
+TEST_F(LevelTrackTest, ASceneWithAFaultyCourseIsNotLoaded) {
+    const struct {
+        const char* pieces;
+        const char* field;
+    } cases[] = {
+        {R"([{"kind": "flat", "length": 10}, {"kind": "loop", "length": 10}])", "LevelTrack.pieces[1].kind"},
+        {R"([{"kind": "ramp", "length": 0, "height": 1}])", "LevelTrack.pieces[0].length"},
+        {R"([{"kind": "finish", "length": 10}])", "LevelTrack.gameManager"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string text = std::string(R"({"objects": [{"name": "Course", "components": [{"type": "LevelTrack",
+            "fields": {"pieces": )") + c.pieces + "}}]}]}";
+        mt::SceneParser parser(mt::ContentFiles(std::string(MT_SOURCE_DIR) + "/content"), mt::LayerTable{});
+        mt::SceneDesc desc;
+        std::optional<mt::LoadError> error = parser.parseScene("scenes/course.json", text, desc);
+        const std::size_t before = world.objects().size();
+        if (!error) {
+            world.beginCreation();
+            error = mt::SceneBuilder(world, nullptr).create(desc, nullptr);
+            world.endCreation();
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->field, c.field) << error->text();
+        EXPECT_EQ(world.objects().size(), before);  // nothing of it was built
+    }
 }
 
 }  // namespace
