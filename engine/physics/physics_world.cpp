@@ -1,5 +1,9 @@
 #include "engine/physics/physics_world.h"
 
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
@@ -15,8 +19,68 @@ namespace detail {
 
 namespace {
 
-void* allocThroughNew(size_t n) { return ::operator new(n); }
-void freeThroughNew(void* p) { ::operator delete(p); }
+// Bullet allocates when bodies first come near each other (a contact pair, a manifold, child
+// algorithms of a compound) and frees when they part. A bike that bounces on and off the ground
+// would allocate in its steps; blocks are recycled by size class instead, so once a scene has
+// run a while its steps reach the heap no more. Blocks go through operator new, so allocation
+// counters see them. Sanitizer builds skip the recycling so that they still see Bullet's misuse.
+struct BlockHeader {
+    std::uint32_t sizeClass;
+    std::uint32_t pad[3];  // keeps the block 16-byte aligned
+};
+constexpr std::uint32_t kUnpooled = 0xffffffffu;
+constexpr int kSizeClasses = 12;  // 32 bytes … 64 KiB
+
+struct BlockPool {
+    std::mutex lock;
+    std::vector<void*> free[kSizeClasses];
+};
+BlockPool& blockPool() {
+    static BlockPool* pool = new BlockPool;  // outlives every world, also at exit
+    return *pool;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+void* allocThroughNew(size_t n) {
+    std::size_t total = n + sizeof(BlockHeader);
+    std::uint32_t cls = kUnpooled;
+    if (kRecycle)
+        for (int c = 0; c < kSizeClasses; ++c)
+            if (total <= (std::size_t(32) << c)) {
+                cls = static_cast<std::uint32_t>(c);
+                break;
+            }
+    void* block = nullptr;
+    if (cls != kUnpooled) {
+        BlockPool& pool = blockPool();
+        std::lock_guard<std::mutex> g(pool.lock);
+        if (!pool.free[cls].empty()) {
+            block = pool.free[cls].back();
+            pool.free[cls].pop_back();
+        }
+    }
+    if (!block) block = ::operator new(cls == kUnpooled ? total : (std::size_t(32) << cls));
+    static_cast<BlockHeader*>(block)->sizeClass = cls;
+    return static_cast<char*>(block) + sizeof(BlockHeader);
+}
+
+void freeThroughNew(void* p) {
+    if (!p) return;
+    void* block = static_cast<char*>(p) - sizeof(BlockHeader);
+    std::uint32_t cls = static_cast<BlockHeader*>(block)->sizeClass;
+    if (cls == kUnpooled) {
+        ::operator delete(block);
+        return;
+    }
+    BlockPool& pool = blockPool();
+    std::lock_guard<std::mutex> g(pool.lock);
+    pool.free[cls].push_back(block);
+}
 
 float combine(float a, float b, int modeA, int modeB) {
     switch (static_cast<PhysicMaterialCombine>(std::max(modeA, modeB))) {
