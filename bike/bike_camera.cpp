@@ -107,13 +107,20 @@ float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) c
     return distance;
 }
 
+// A control pressed in the level's very first frame arrives before this camera's start has read
+// its bike: find the bike then rather than lose the press.
+BikeControl* BikeCamera::receiverBike() {
+    if (!bikeScript && target) bikeScript = target->getComponent<BikeControl>();
+    return bikeScript.get();
+}
+
 void BikeCamera::BikeAccelForward(float amount) {
-    if (bikeScript) bikeScript->accelFwd = amount;
+    if (BikeControl* bike = receiverBike()) bike->accelFwd = amount;
     if (amount > 0) {
         // Only a press at speed makes the rider pant, and only after a while; a scheduled enable
         // stands even when the throttle is let go in between.
-        const BikeControl* bike = BikeControl::instance.get();
-        if (Prefs::getString(prefkey::soundStatus) == prefkey::on && bike && bike->speed >= 10)
+        const BikeControl* current = BikeControl::instance.get();
+        if (Prefs::getString(prefkey::soundStatus) == prefkey::on && current && current->speed >= 10)
             invoke("EnableBreathSound", kBreathDelay);
     } else {
         setActive(BreathingSound, false);
@@ -121,20 +128,20 @@ void BikeCamera::BikeAccelForward(float amount) {
 }
 
 void BikeCamera::BikeAccelBack(float amount) {
-    if (bikeScript) bikeScript->accelBack = amount;
+    if (BikeControl* bike = receiverBike()) bike->accelBack = amount;
     setActive(BreathingSound, false);
 }
 
 void BikeCamera::BikeSteer(float amount) {
-    if (bikeScript) bikeScript->steerAmount = amount;
+    if (BikeControl* bike = receiverBike()) bike->steerAmount = amount;
 }
 
 void BikeCamera::BikeHandBrake(bool HBrakeing) {
-    if (bikeScript) bikeScript->brake = HBrakeing;
+    if (BikeControl* bike = receiverBike()) bike->brake = HBrakeing;
 }
 
 void BikeCamera::BikeShift(bool Shifting) {
-    if (bikeScript) bikeScript->shift = Shifting;
+    if (BikeControl* bike = receiverBike()) bike->shift = Shifting;
 }
 
 void BikeCamera::EnableBreathSound() { setActive(BreathingSound, true); }

@@ -84,6 +84,7 @@ public:
     void update() override;
 
 private:
+    BikeControl* receiverBike();
     void readTarget();
     void placeCamera(float dt);
 

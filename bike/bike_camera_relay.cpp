@@ -1,14 +1,20 @@
 #include "bike/bike_camera_relay.h"
 
 #include "bike/bike_camera.h"
+#include "engine/core/world.h"
 
 namespace mt {
 
 namespace {
 
+// Before the camera's start has registered it (a press in the level's first frame), the
+// level's camera is found by its type.
 template <class F>
 void withCamera(F&& f) {
-    if (BikeCamera* camera = BikeCamera::instance.get()) f(*camera);
+    BikeCamera* camera = BikeCamera::instance.get();
+    if (!camera)
+        if (World* w = World::current()) camera = w->findObjectOfType<BikeCamera>();
+    if (camera) f(*camera);
 }
 
 }  // namespace

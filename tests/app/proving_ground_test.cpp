@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -129,6 +130,23 @@ TEST(ProvingGround, TheRideShowsTheBikesSpeedOnTheDashboardWithTheRiderSeated) {
     EXPECT_EQ(BikeAnimation::instance->player->parent(), &w.find("Bike/MainBody")->transform());
     EXPECT_EQ(BikeCamera::instance->BikerMan.get(), BikeAnimation::instance->player->find("Pelvis"));
     ASSERT_NE(BikeCamera::instance->BikerMan.get(), nullptr);
+}
+
+TEST(ProvingGround, AThrottleHeldFromTheFirstFrameDrivesTheBike) {
+    // The press arrives before the chase camera's start has found its bike.
+    TempDir dir;
+    const auto script = dir / "held.json";
+    {
+        std::ofstream(script) << R"({"events": [{"t": 0.0, "key": "up", "down": true}]})";
+    }
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.seconds = 2;
+    o.input = script;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    EXPECT_GT(bikeOf(app.world()).speed, 10);
 }
 
 TEST(ProvingGround, InAWindowKeysAndTheMouseDriveTheBikeThroughTheOnScreenControls) {
