@@ -9,6 +9,7 @@
 #include "bike/rider_types.h"
 #include "game/game_types.h"
 #include "host/host_types.h"
+#include "shell/shell_types.h"
 
 namespace mt {
 
@@ -26,6 +27,7 @@ void registerAllTypes() {
     registerBikeCameraTypes();
     registerRiderTypes();
     registerGameTypes();
+    registerShellTypes();
 }
 
 }  // namespace mt
