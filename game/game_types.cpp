@@ -56,9 +56,9 @@ void registerGameTypes() {
         .op("changeCam", &G::changeCam)
         .op("ShowRewardPanel", &G::ShowRewardPanel)
         .op("showRewardedVideoFtn", &G::showRewardedVideoFtn)
-        .op("RewardSuccess", &G::RewardSuccess)
-        .op("ShowVideoAD_CallBack", &G::ShowVideoAD_CallBack)
-        .op("RewardVideoCanceledPanel", &G::RewardVideoCanceledPanel)
+        .hostAnswer("RewardSuccess", &G::RewardSuccess)
+        .hostAnswer("ShowVideoAD_CallBack", &G::ShowVideoAD_CallBack)
+        .hostAnswer("RewardVideoCanceledPanel", &G::RewardVideoCanceledPanel)
         .op("GiveRewardOnVideoFinished", &G::GiveRewardOnVideoFinished)
         .op("OkBtnRewardCancel", &G::OkBtnRewardCancel)
         .op("CancelRewardedPanel", &G::CancelRewardedPanel);

@@ -37,6 +37,6 @@ void registerHostTypes() {
         .op("ShowAD", &Admanager::ShowAD)
         .op("ShowPauseAD", &Admanager::ShowPauseAD)
         .op("ShowADOnPlay", &Admanager::ShowADOnPlay);
-    r.component<ZRRewardManager>("ZRRewardManager").op("RewardCallBack", &ZRRewardManager::RewardCallBack);
+    r.component<ZRRewardManager>("ZRRewardManager").hostAnswer("RewardCallBack", &ZRRewardManager::RewardCallBack);
     r.component<ADController>("ADController");
 }

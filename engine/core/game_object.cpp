@@ -98,6 +98,22 @@ int GameObject::sendMessage(std::string_view operation, const Value& v) {
     return ran;
 }
 
+int GameObject::receiveHostAnswer(std::string_view operation, const Value& v) {
+    CurrentWorld cw(*world_);
+    int ran = 0;
+    bool taken = false;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->pendingDestroy_ || !c->type_) continue;
+        const OpDesc* op = c->type_->op(operation);
+        if (!op || !op->hostAnswer) continue;
+        taken = true;
+        if (c->call(operation, v)) ++ran;
+    }
+    if (!taken) world_->log().write("Host answer " + name_ + "." + std::string(operation) + " refused: not a host answer");
+    return ran;
+}
+
 std::string GameObject::path() const {
     std::string p;
     for (const Transform* t = transform_; t; t = t->parent()) p = "/" + t->gameObject().name() + p;

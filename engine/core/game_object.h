@@ -96,6 +96,9 @@ public:
     // Every component that registers `operation` runs it; a name none registers is logged and dropped.
     // Returns how many components ran it.
     int sendMessage(std::string_view operation, const Value& v = {});
+    // A host's answer: only components that registered `operation` as a host answer run it. An
+    // answer no component takes is refused with one log line. Returns how many ran it.
+    int receiveHostAnswer(std::string_view operation, const Value& v = {});
 
     // Depth-first over this object and its descendants; the visitor returns false to stop.
     template <class F>

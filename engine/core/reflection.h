@@ -91,6 +91,8 @@ struct OpDesc {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component&, const Value&)> call;
+    // Registered with hostAnswer(): the host's answers may reach it. They reach nothing else.
+    bool hostAnswer = false;
 };
 
 // One registered component type.
@@ -134,6 +136,10 @@ public:
     ComponentBuilder& op(std::string name, void (T::*fn)());
     template <class A>
     ComponentBuilder& op(std::string name, void (T::*fn)(A));
+    // An operation the host answers with (see HostService): also an ordinary operation.
+    ComponentBuilder& hostAnswer(std::string name, void (T::*fn)());
+    template <class A>
+    ComponentBuilder& hostAnswer(std::string name, void (T::*fn)(A));
     template <class B>
     ComponentBuilder& base();
 

@@ -114,6 +114,21 @@ ComponentBuilder<T>& ComponentBuilder<T>::op(std::string name, void (T::*fn)(A))
 }
 
 template <class T>
+ComponentBuilder<T>& ComponentBuilder<T>::hostAnswer(std::string name, void (T::*fn)()) {
+    op(name, fn);
+    info_.ops[name].hostAnswer = true;
+    return *this;
+}
+
+template <class T>
+template <class A>
+ComponentBuilder<T>& ComponentBuilder<T>::hostAnswer(std::string name, void (T::*fn)(A)) {
+    op(name, fn);
+    info_.ops[name].hostAnswer = true;
+    return *this;
+}
+
+template <class T>
 template <class B>
 ComponentBuilder<T>& ComponentBuilder<T>::base() {
     static_assert(std::is_base_of_v<B, T>);

@@ -45,7 +45,7 @@ void HostService::frameStart(World& w) {
             Log::line("Host callback " + cb.method + " for missing object " + cb.object);
             continue;
         }
-        target->sendMessage(cb.method, Value(std::move(cb.value)));
+        target->receiveHostAnswer(cb.method, Value(std::move(cb.value)));
     }
 }
 

@@ -1,7 +1,8 @@
 // The host bridge as a service of the world: every host call goes through it, and the host's
 // answers, posted from whatever thread the host uses, are delivered on the main thread at the
-// start of the next frame: the named object receives the method as a message (an operation
-// without a parameter ignores the value). It keeps the record of both for the run report.
+// start of the next frame: the components of the named object that registered the method as a
+// host answer run it (an operation without a parameter ignores the value); the host reaches no
+// other operation. It keeps the record of both for the run report.
 #pragma once
 
 #include <initializer_list>

@@ -97,6 +97,22 @@ TEST_F(Revive, AnAnswerWithoutARequestRunsAllTheSame) {
     EXPECT_TRUE(host->calls().empty());
 }
 
+TEST_F(Revive, TheHostReachesOnlyTheAnswersNeverTheLevelsOtherOperations) {
+    for (const char* op : {"LevelComplete", "PlayNextLevel", "LevelFailed", "Pause", "Home"}) {
+        SCOPED_TRACE(op);
+        world.log().clear();
+        host->inbox().post({"GameManager", op, ""});
+        frame();
+        EXPECT_EQ(world.log().count("Host answer GameManager." + std::string(op) + " refused: not a host answer"), 1);
+    }
+    EXPECT_FALSE(manager().isLevelComplete);
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_FALSE(manager().ispause);
+    EXPECT_EQ(prefs->getInt("level2"), 0);
+    EXPECT_EQ(timeScale(), 1);
+    EXPECT_TRUE(host->calls().empty());
+}
+
 TEST_F(Revive, ACancelledVideoShowsTheCancelPanelAndItsConfirmationFails) {
     crashAndHandOver();
     level("Canvas/Gameplay").setActive(true);

@@ -31,6 +31,14 @@ struct Receiver : Component {
     }
 };
 
+// Has operations of the same names, registered as ordinary operations only.
+struct Bystander : Component {
+    std::vector<std::string> seen;
+    void Take(std::string v) { seen.push_back("Take:" + v); }
+    void Ping() { seen.push_back("Ping"); }
+    void Complete() { seen.push_back("Complete"); }
+};
+
 // Makes a host call when the host tells it to.
 struct Asker : Component {
     void Ask() { Host::call("PlayVideo", "level3"); }
@@ -44,8 +52,17 @@ struct ThrowingBridge : HostBridge {
 class HostServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        Registry::global().component<Receiver>("HostTestReceiver").op("Take", &Receiver::Take).op("Ping", &Receiver::Ping);
-        Registry::global().component<Asker>("HostTestAsker").op("Ask", &Asker::Ask);
+        Registry::global()
+            .component<Receiver>("HostTestReceiver")
+            .hostAnswer("Take", &Receiver::Take)
+            .hostAnswer("Ping", &Receiver::Ping);
+        Registry::global().component<Asker>("HostTestAsker").hostAnswer("Ask", &Asker::Ask);
+        // The same names as ordinary operations, and one the host must never reach.
+        Registry::global()
+            .component<Bystander>("HostTestBystander")
+            .op("Take", &Bystander::Take)
+            .op("Ping", &Bystander::Ping)
+            .op("Complete", &Bystander::Complete);
     }
     void SetUp() override { world.log().setEcho(false); }
 
@@ -101,6 +118,28 @@ TEST_F(HostServiceTest, AnAnswerForAMissingObjectIsLoggedOnceAndTheOthersStillAr
     EXPECT_THAT(r->seen, ElementsAre("Take:1", "update"));
     EXPECT_THAT(host->callbacks(), ElementsAre(HostCallback{"ZR_NoSuchObject", "setPolicy", "-1"},
                                                HostCallback{"ZR_PolicyManager", "Take", "1"}));
+}
+
+TEST_F(HostServiceTest, AnAnswerReachesOnlyTheComponentsThatRegisteredItAsAnAnswer) {
+    useRecording();
+    Receiver* r = receiver("GameManager");
+    auto* b = static_cast<Bystander*>(world.find("GameManager")->addComponent("HostTestBystander"));
+    auto* alone = static_cast<Bystander*>(world.createObject("Alone")->addComponent("HostTestBystander"));
+    frame();
+    r->seen.clear();
+
+    host->inbox().post({"GameManager", "Take", "1"});
+    host->inbox().post({"GameManager", "Complete", ""});
+    host->inbox().post({"Alone", "Ping", ""});
+    frame();
+    EXPECT_THAT(r->seen, ElementsAre("Take:1", "update"));
+    EXPECT_TRUE(b->seen.empty());
+    EXPECT_TRUE(alone->seen.empty());
+    EXPECT_THAT(world.log().lines(), ElementsAre("Host answer GameManager.Complete refused: not a host answer",
+                                                 "Host answer Alone.Ping refused: not a host answer"));
+    // Scenes and code still reach the ordinary operations by name.
+    EXPECT_EQ(world.find("GameManager")->sendMessage("Complete"), 1);
+    EXPECT_THAT(b->seen, ElementsAre("Complete"));
 }
 
 TEST_F(HostServiceTest, AnAnswerGivenDuringDeliveryWaitsForTheFrameAfter) {

@@ -81,6 +81,17 @@ TEST_F(ZRADManagerTest, GeneralCallsPassTheirArgumentsInOrderAndNameThemWhenThey
     EXPECT_THAT(takeCalls(), ElementsAre(HostCall{"ShowOPPO", {}}));
 }
 
+TEST_F(ZRADManagerTest, TheHostCannotMakeTheGameCallAMethodOfItsChoosing) {
+    withHost();
+    world.createObject("ZR_ADManager")->addComponent("ZRADManager");
+    answer({"ZR_ADManager", "ShowAD", "AnyJavaMethod"});
+    answer({"ZR_ADManager", "ShowOPPO", ""});
+    frame();
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_THAT(takeLog(), ElementsAre("Host answer ZR_ADManager.ShowAD refused: not a host answer",
+                                       "Host answer ZR_ADManager.ShowOPPO refused: not a host answer"));
+}
+
 TEST_F(ZRADManagerTest, GeneralCallsWithoutAHostLogTheirForm) {
     withoutHost();
     ZRADManager::ShowAD("Policy");

@@ -182,7 +182,7 @@ class JniHostBridgeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         registerHostTypes();
-        Registry::global().component<UnlockReceiver>("JniUnlockReceiver").op("PlayVideoSuccess", &UnlockReceiver::PlayVideoSuccess);
+        Registry::global().component<UnlockReceiver>("JniUnlockReceiver").hostAnswer("PlayVideoSuccess", &UnlockReceiver::PlayVideoSuccess);
     }
 
     void SetUp() override {
