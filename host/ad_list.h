@@ -46,7 +46,8 @@ struct ADList {
 
     ADList();
 
-    // The asset of that name from the world's resource store; null when there is no store or
-    // the asset does not load (the store logs why). Always nine lists, typed by position.
+    // The asset of that name from the world's resource store, which must hold the nine lists in
+    // role order, each under its role's name. Anything else (no store, a missing or malformed
+    // asset) logs one line naming the asset and gives nine empty lists. Never null.
     static std::shared_ptr<ADList> load(std::string_view name);
 };

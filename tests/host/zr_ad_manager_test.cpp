@@ -42,6 +42,7 @@ TEST_F(ZRADManagerTest, EachPlacementCallsItsHostMethodDirectlyAndFromASceneCont
     // A scene control reaches the same placement by name through the manager's object.
     GameObject* manager = world.createObject("ZR_ADManager");
     ASSERT_NE(manager->addComponent("ZRADManager"), nullptr);
+    takeLog();  // this world has no resources: the manager says its button lists are empty
     for (const Placement& p : kPlacements) {
         SCOPED_TRACE(p.operation);
         std::vector<HostCall> expected;
