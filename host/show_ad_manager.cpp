@@ -115,9 +115,14 @@ void ShowADManager::awake() {
         return;
     }
     _instance = this;
-    // One set of lists for the facade and the triggers, so that an edit is seen by both.
-    if (!ZRADManager::_ADList) ZRADManager::_ADList = ADList::load("btnManager");
-    _ADList = ZRADManager::_ADList;
+    // One set of lists for the facade beside it and the triggers, so that an edit is seen by both.
+    auto* facade = getComponent<ZRADManager>();
+    if (facade && facade == ZRADManager::registered() && ZRADManager::_ADList) {
+        _ADList = ZRADManager::_ADList;
+    } else {
+        _ADList = ADList::load("btnManager");
+        ZRADManager::_ADList = _ADList;
+    }
     gameObject().setSurvivesSceneLoads(true);
     if (auto* scenes = world().service<mt::SceneManager>())
         sceneLoaded_ = scenes->sceneLoaded.subscribe([this](const mt::SceneInfo&) { checkScene(); });
