@@ -119,30 +119,38 @@ mt::Button* ZR_PausePanelManager::firstButton(const mt::Ref<mt::GameObject>& pan
 }
 
 void ZR_PausePanelManager::start() {
-    if (mt::Button* confirm = firstButton(TipPanel)) {
-        confirm->clicked.subscribe([this] {
-            if (TipPanel) TipPanel->setActive(false);
-            if (PausePanel) {
-                if (auto* image = PausePanel->getComponent<mt::Image>()) image->sprite = RandomImage();
-                PausePanel->setActive(true);
-            }
-            ShowOV();
+    // The handlers hold the manager by handle: a panel may outlive it.
+    mt::Ref<ZR_PausePanelManager> self(this);
+    if (mt::Button* confirm = firstButton(TipPanel))
+        confirm->clicked.subscribe([self] {
+            if (self) self->confirmTip();
         });
-    }
     if (!PausePanel) {
         for (mt::Transform* child : transform().children())
             if (child->gameObject().name() == ZR_PausePanelController::PanelName) PausePanel = &child->gameObject();
     }
-    if (mt::Button* resume = firstButton(PausePanel)) {
-        resume->clicked.subscribe([this] {
-            if (CallbackObject) invoke("CallBack", 0.1f);
-            if (PausePanel) PausePanel->setActive(false);
-            mt::Time::setTimeScale(m_TimeScale);
+    if (mt::Button* resume = firstButton(PausePanel))
+        resume->clicked.subscribe([self] {
+            if (self) self->resumeGame();
         });
-    }
     if (TipPanel) TipPanel->setActive(false);
     if (PausePanel) PausePanel->setActive(false);
     if (定时提示) invoke("ShowTip", TipDelay * 1.5f);
+}
+
+void ZR_PausePanelManager::confirmTip() {
+    if (TipPanel) TipPanel->setActive(false);
+    if (PausePanel) {
+        if (auto* image = PausePanel->getComponent<mt::Image>()) image->sprite = RandomImage();
+        PausePanel->setActive(true);
+    }
+    ShowOV();
+}
+
+void ZR_PausePanelManager::resumeGame() {
+    if (CallbackObject) invoke("CallBack", 0.1f);
+    if (PausePanel) PausePanel->setActive(false);
+    mt::Time::setTimeScale(m_TimeScale);
 }
 
 // ---- tips
@@ -278,7 +286,10 @@ void TipTimer::start() {
     TipPanel = children.empty() ? nullptr : &children.front()->gameObject();
     Confirm_Text = Confirm_btn ? Confirm_btn->getComponentInChildren<mt::Text>(true) : nullptr;
     if (TipPanel) TipPanel->setActive(false);
-    if (Confirm_btn) Confirm_btn->clicked.subscribe([this] { confirm(); });
+    if (Confirm_btn)
+        Confirm_btn->clicked.subscribe([self = mt::Ref<TipTimer>(this)] {
+            if (self) self->confirm();
+        });
     invoke("ShowTip", 60);
 }
 

@@ -70,6 +70,10 @@ public:
 
 private:
     static void clearCallback();
+    // The tip's button: the pause panel with a picture, and the two placements.
+    void confirmTip();
+    // The pause panel's button: the callback 0.1 s later, the game's time scale back.
+    void resumeGame();
     mt::Button* firstButton(const mt::Ref<mt::GameObject>& panel) const;
 };
 
