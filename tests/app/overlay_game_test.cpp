@@ -79,8 +79,12 @@ protected:
             {"prefab": "ZR_ADManager"},
             {"prefab": "ZR_PausePanelManager"}
         ]})";
+        std::ofstream(dir / "scenes" / "overlay_extras.json") << R"({"objects": [
+            {"prefab": "ZR_TipTimer"},
+            {"prefab": "ZR_TouchDetection"}
+        ]})";
         nlohmann::json list = build;
-        list["scenes"] = nlohmann::json::array({"overlay_start"});
+        list["scenes"] = nlohmann::json::array({"overlay_start", "overlay_extras"});
         for (const std::string& s : gameScenes) list["scenes"].push_back(s);
         std::ofstream(dir / "build.json") << list.dump();
         lists = nlohmann::json::parse(std::ifstream(kContent / "resources" / "btnManager.json"));
@@ -176,6 +180,17 @@ TEST_F(OverlayGame, ThePublisherObjectsSurviveIntoEveryScene) {
     int managers = 0;
     for (const auto& o : world().objects()) managers += o->getComponent<ZR_PausePanelManager>() != nullptr;
     EXPECT_EQ(managers, 1);
+}
+
+TEST_F(OverlayGame, TheTestingPrefabsLoadAndFindTheirParts) {
+    load("overlay_extras");
+    GameObject* timer = world().find("ZR_TipTimer");
+    ASSERT_NE(timer, nullptr);
+    auto* tip = timer->getComponent<TipTimer>();
+    ASSERT_TRUE(tip->TipPanel && tip->Confirm_Text);
+    EXPECT_EQ(tip->TipPanel->name(), "ConfirmPanel");
+    EXPECT_FALSE(tip->TipPanel->activeSelf());
+    EXPECT_NE(world().find("ZR_TouchDetection"), nullptr);
 }
 
 TEST_F(OverlayGame, EveryControlOfEverySceneMakesThePlacementsOfItsLists) {
