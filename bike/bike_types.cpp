@@ -1,4 +1,5 @@
 #include "bike/bike_control.h"
+#include "bike/skidmarks.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/reflection.h"
@@ -17,6 +18,8 @@ void registerBikeTypes() {
     registerPhysicsTypes();
     registerRenderTypes();
     registerAudioTypes();
+    // The skid-mark emitter the bike switches on each wheel.
+    registerSkidmarkTypes();
 
     using B = BikeControl;
     Registry& r = Registry::global();

@@ -1,5 +1,6 @@
 // The stages of the bike's physics step that are not gearbox work: boost, brakes and rear slip,
 // the airborne branch, steering, brake lights, ground effects, crash colliders, engine sound.
+#include "bike/skidmarks.h"
 #include "bike_world.h"
 
 namespace mt::biketest {
@@ -314,13 +315,9 @@ TEST_F(Step, SkiddingOnTheStreetShowsOnTheRearAndLeavesTheFrontAlone) {
     EXPECT_EQ(effectSound(0)->volume, 0.25f);
 }
 
-// Stands in for the skid-mark emitter while the game has none of its own.
-class SkidmarkStandIn : public Component {};
-
 TEST_F(Step, TheSkidMarkEmitterOnAWheelFollowsItsContact) {
-    if (!Registry::global().has("WheelSkidmarks")) Registry::global().component<SkidmarkStandIn>("WheelSkidmarks");
-    Component* front = wheel(0).gameObject().addComponent("WheelSkidmarks");
-    Component* rear = wheel(1).gameObject().addComponent("WheelSkidmarks");
+    Component* front = wheel(0).gameObject().addComponent<WheelSkidmarks>();
+    Component* rear = wheel(1).gameObject().addComponent<WheelSkidmarks>();
     ASSERT_TRUE(front && rear);
     front->setEnabled(false);
     rear->setEnabled(false);
