@@ -10,6 +10,7 @@
 #include "game/destination_point.h"
 #include "game/level_track_parts.h"
 #include "game/level_track_scenery.h"
+#include "game/level_track_tunnel.h"
 #include "game/timer.h"
 
 namespace {
@@ -23,6 +24,7 @@ const char* kindName(TrackPieceKind k) {
         case TrackPieceKind::steps: return "steps";
         case TrackPieceKind::obstacle: return "obstacle";
         case TrackPieceKind::finish: return "finish";
+        case TrackPieceKind::tunnel: return "tunnel";
     }
     return "piece";
 }
@@ -57,6 +59,7 @@ public:
             case TrackPieceKind::steps: steps(p, name); break;
             case TrackPieceKind::obstacle: obstacle(p, name); break;
             case TrackPieceKind::finish: finish(p, name); break;
+            case TrackPieceKind::tunnel: tunnel(p, name); break;
         }
     }
 
@@ -262,6 +265,12 @@ private:
         z += len;
     }
 
+    void tunnel(const TrackPiece& p, const std::string& name) {
+        mt::GameObject& base = ground(p, name);
+        track::tunnelOver(parts_, base, p, widthOf(p), t_.thickness);
+        z += p.length;
+    }
+
     const LevelTrack& t_;
     mt::Transform& track_;
     track::Parts parts_;
@@ -286,6 +295,11 @@ std::optional<mt::ConfigError> LevelTrack::validate() const {
         if (p.width < 0) return fault(i, "width", "a width cannot be below 0");
         if (p.kind == TrackPieceKind::obstacle && (p.size.x <= 0 || p.size.y <= 0 || p.size.z <= 0))
             return fault(i, "size", "an obstacle needs a size above 0 on every axis");
+        if (p.kind == TrackPieceKind::tunnel) {
+            if (!(p.clearance >= track::kMinClearance))
+                return fault(i, "clearance", "a tunnel's roof must clear a seated rider: at least 2.5 m");
+            if (auto e = track::darkFault(p.dark)) return fault(i, e->field.c_str(), e->message);
+        }
         hasFinish = hasFinish || p.kind == TrackPieceKind::finish;
     }
     for (std::size_t i = 0; i < props.size(); ++i)

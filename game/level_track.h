@@ -17,6 +17,8 @@
 //             it at speed is thrown off by
 //   finish    `length` of ground under the finish trigger, tagged "FinishPoint", whose
 //             destinationPoint completes the level of `gameManager`; the gate is for the eye only
+//   tunnel    `length` of ground under walls and a roof `clearance` high; inside, the sky, the
+//             sun and the fog darken while the player rides through (`dark`)
 //
 // Around the course: `water`, the forbidden lake under the whole course (an OnHitGround trigger,
 // or a solid surface, that fails the level), green banks beyond it and a few props. `timeLimit`
@@ -36,7 +38,19 @@ class GameObject;
 }
 class Timer;
 
-enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish };
+enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish, tunnel };
+
+// How dark a tunnel turns inside and how fast: the darkening stretch's values. The daylight it
+// hands back on the way out is the level's own.
+struct TrackDark {
+    float fadeTime = 12;              // seconds over which the fade's factor grows to 1
+    mt::Color skyDark{0.12f, 0.12f, 0.14f, 1};
+    mt::Color lightDark{0.3f, 0.3f, 0.34f, 1};
+    float minLightIntensity = 0.2f;
+    bool useRenderFog = true;
+    mt::Color fogDark{0.04f, 0.04f, 0.05f, 1};
+    float maxFog = 0.02f;
+};
 
 struct TrackPiece {
     TrackPieceKind kind = TrackPieceKind::flat;
@@ -52,6 +66,8 @@ struct TrackPiece {
     float offset = 0;     // obstacle: its centre, to the right of the centre line
     bool log = false;     // obstacle: a log lying across instead of a crate
     std::string surface;  // the ground's tag; empty: the track's surface
+    float clearance = 5;  // tunnel: from the road to the roof
+    TrackDark dark;       // tunnel
 };
 
 // The lake below the course: touching it fails the level.

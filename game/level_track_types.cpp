@@ -11,7 +11,16 @@ void registerLevelTrackTypes() {
                                         {"bridge", K::bridge},
                                         {"steps", K::steps},
                                         {"obstacle", K::obstacle},
-                                        {"finish", K::finish}});
+                                        {"finish", K::finish},
+                                        {"tunnel", K::tunnel}});
+    r.record<TrackDark>("TrackDark")
+        .field("fadeTime", &TrackDark::fadeTime)
+        .field("skyDark", &TrackDark::skyDark)
+        .field("lightDark", &TrackDark::lightDark)
+        .field("minLightIntensity", &TrackDark::minLightIntensity)
+        .field("useRenderFog", &TrackDark::useRenderFog)
+        .field("fogDark", &TrackDark::fogDark)
+        .field("maxFog", &TrackDark::maxFog);
     r.record<TrackPiece>("TrackPiece")
         .field("kind", &TrackPiece::kind)
         .field("name", &TrackPiece::name)
@@ -25,7 +34,9 @@ void registerLevelTrackTypes() {
         .field("size", &TrackPiece::size)
         .field("offset", &TrackPiece::offset)
         .field("log", &TrackPiece::log)
-        .field("surface", &TrackPiece::surface);
+        .field("surface", &TrackPiece::surface)
+        .field("clearance", &TrackPiece::clearance)
+        .field("dark", &TrackPiece::dark);
     r.record<TrackWater>("TrackWater")
         .field("enabled", &TrackWater::enabled)
         .field("level", &TrackWater::level)

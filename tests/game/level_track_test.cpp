@@ -261,6 +261,9 @@ TEST_F(LevelTrackTest, FaultsOfADescriptionNameTheirField) {
         {{piece(K::finish, 5)}, false, 0, {}, "gameManager"},
         {{piece(K::flat, 5)}, true, 60, {}, "clock"},
         {{piece(K::flat, 5)}, true, 0, {TrackProp{"castle", {0, 0, 0}, 1, 0}}, "props[0].kind"},
+        {{piece(K::flat, 5), [] { auto p = piece(K::tunnel, 30); p.clearance = 1.5f; return p; }()}, true, 0, {}, "pieces[1].clearance"},
+        {{[] { auto p = piece(K::tunnel, 30); p.dark.fadeTime = 0; return p; }()}, true, 0, {}, "pieces[0].dark.fadeTime"},
+        {{[] { auto p = piece(K::tunnel, 30); p.dark.maxFog = -1; return p; }()}, true, 0, {}, "pieces[0].dark.maxFog"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -288,6 +291,8 @@ TEST_F(LevelTrackTest, ASceneWithAFaultyCourseIsNotLoaded) {
         {R"([{"kind": "flat", "length": 10}, {"kind": "loop", "length": 10}])", "LevelTrack.pieces[1].kind"},
         {R"([{"kind": "ramp", "length": 0, "height": 1}])", "LevelTrack.pieces[0].length"},
         {R"([{"kind": "finish", "length": 10}])", "LevelTrack.gameManager"},
+        {R"([{"kind": "tunnel", "length": 40, "dark": {"fadeTime": -2}}])", "LevelTrack.pieces[0].dark.fadeTime"},
+        {R"([{"kind": "tunnel", "length": 40, "dark": {"fadeTime": "slow"}}])", "LevelTrack.pieces[0].dark.fadeTime"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
