@@ -1,5 +1,6 @@
 // Skid marks on the proving ground: the bike's wheels get their emitters from the level's marks,
 // and a hard slide leaves a strip behind the rear wheel.
+#include "bike/police_lights.h"
 #include "bike/skidmarks.h"
 #include "bike_world.h"
 #include "engine/render/mesh.h"
@@ -42,6 +43,42 @@ TEST_F(ProvingGround, AHardSlideLeavesAStripBehindTheRearWheel) {
     }
     // Strips end when the slide does: nothing is open once the bike rolls on.
     for (int i = 0; i < 2; ++i) EXPECT_EQ(wheel(i).gameObject().getComponent<WheelSkidmarks>()->lastSkidmark, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProvingGround, EOnTheBikeFlashesThePoliceLightsWithTheSirenAndEAgainStopsThem) {
+    auto* lights = bike->gameObject().getComponent<PoliceLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->RedLights.size(), 1u);
+    ASSERT_EQ(lights->BlueLights.size(), 1u);
+    Light* red = lights->RedLights[0].get();
+    Light* blue = lights->BlueLights[0].get();
+    AudioSource* siren = lights->policeAudioSource.get();
+    ASSERT_TRUE(red && blue && siren);
+    frames(30);
+    EXPECT_FALSE(lights->activeLight);  // the bike starts with them off
+    EXPECT_FALSE(red->enabled());
+    EXPECT_TRUE(siren->mute);
+    drive(world, R"({"events": [{"t": 0.6, "key": "e", "down": true}, {"t": 0.65, "key": "e", "down": false},
+                                {"t": 2.0, "key": "e", "down": true}, {"t": 2.05, "key": "e", "down": false}]})");
+    bool sawRed = false, sawBlue = false;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        sawRed = sawRed || red->enabled();
+        sawBlue = sawBlue || blue->enabled();
+    }
+    EXPECT_TRUE(lights->activeLight);
+    EXPECT_TRUE(sawRed && sawBlue);
+    EXPECT_TRUE(siren->isPlaying());
+    EXPECT_FALSE(siren->mute);
+    EXPECT_EQ(siren->clip.name, "siren");
+    seconds(1.5f);
+    EXPECT_FALSE(lights->activeLight);
+    EXPECT_FALSE(red->enabled() || blue->enabled());
+    EXPECT_TRUE(siren->mute);
 }
 
 }  // namespace
