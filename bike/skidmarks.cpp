@@ -62,6 +62,21 @@ void Skidmarks::awake() {
     }
     if (!holder->hasOwnMesh()) holder->setMesh(std::make_shared<Mesh>());
     mesh_ = holder->mesh();
+    // Room for a full ring, once: rebuilding the mesh while a level runs never reaches the heap.
+    const std::size_t quads = skidmarks.size();
+    vertices_.resize(4 * quads);
+    normals_.resize(4 * quads);
+    tangents_.resize(4 * quads);
+    colors_.resize(4 * quads);
+    uvs_.resize(4 * quads);
+    triangles_.resize(6 * quads);
+    mesh_->setVertices(vertices_);
+    mesh_->setNormals(normals_);
+    mesh_->setTangents(tangents_);
+    mesh_->setColors(colors_);
+    mesh_->setUvs(uvs_);
+    mesh_->setTriangles(triangles_);
+    mesh_->clear();
 }
 
 void Skidmarks::start() {
