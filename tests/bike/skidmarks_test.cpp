@@ -105,6 +105,15 @@ TEST_F(Marks, IntensityIsClampedAtOneAndANegativeOneAddsNothing) {
     EXPECT_EQ(marks->skidmarks[0].intensity, 1.0f);
 }
 
+TEST_F(Marks, AWheelSlidingOnTheSpotGivesAQuadWithoutWidthNotABrokenOne) {
+    const int first = marks->AddSkidMark({1, 0, 1}, {0, 1, 0}, 0.5f, -1);
+    const int second = marks->AddSkidMark({1, 0, 1}, {0, 1, 0}, 0.5f, first);
+    marks->AddSkidMark({1, 0, 1}, {0, 1, 0}, 0.5f, second);
+    w.frame(0.02f);
+    ASSERT_EQ(segments(), 2);
+    for (const Vec3& v : mesh().vertices()) EXPECT_EQ(v, Vec3(1, 0.02f, 1));
+}
+
 TEST_F(Marks, AFrameWithNothingNewLeavesTheMeshAlone) {
     strip(4);
     w.frame(0.02f);
