@@ -9,6 +9,7 @@
 #include <variant>
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include "app/all_types.h"
 #include "app/desktop_host.h"
@@ -58,6 +59,20 @@ RunReport::Json hostCallbacksSection(const HostService& host) {
     for (const HostCallback& c : host.callbacks())
         list.push_back({{"object", c.object}, {"method", c.method}, {"value", c.value}});
     return list;
+}
+
+// User and system CPU of every thread of the process so far.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
+double peakResidentMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 // A desktop host's ads and videos stay up about as long as a short one does on the phone.
@@ -245,6 +260,9 @@ RunReport GameApp::report() {
     r.set("frames", framesRun_);
     r.set("sim_seconds", world_.time().realTime);
     r.set("wall_seconds", wallSeconds_);
+    r.set("process", {{"cpu_seconds", cpuSeconds_},
+                      {"first_frame_at", firstFrameAt_},
+                      {"peak_rss_mib", peakResidentMiB()}});
     r.set("log", world_.log().lines());
     for (const ReportSection& section : sections_) section(r);
     return r;
@@ -284,6 +302,7 @@ int GameApp::run() {
     const DeviceState* device = world_.service<DeviceState>();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    const double cpuAtStart = processCpuSeconds();
     auto last = start;
     for (framesRun_ = 0; !finished();) {
         // A window's frames last as long as they really take; the world's fixed steps catch up
@@ -295,6 +314,8 @@ int GameApp::run() {
             last = now;
         }
         world_.frame(dt);
+        if (framesRun_ == 0)
+            firstFrameAt_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         ++framesRun_;
         if (sdlInput_) afterWindowFrame();
         if (device->quitRequested() || (sdlInput_ && sdlInput_->closeRequested())) break;
@@ -305,6 +326,7 @@ int GameApp::run() {
         }
     }
     wallSeconds_ = std::chrono::duration<double>(Clock::now() - start).count();
+    cpuSeconds_ = processCpuSeconds() - cpuAtStart;
 
     if (std::string error; !writeOutputs(error)) {
         std::fprintf(stderr, "mototrial: %s\n", error.c_str());

@@ -66,6 +66,10 @@ private:
     std::vector<ReportSection> sections_;
     long long framesRun_ = 0;
     double wallSeconds_ = 0;
+    // What the run cost the process: CPU of all its threads over the frames, the end of the first
+    // frame as UNIX time (for start-up measured from outside), peak resident memory.
+    double cpuSeconds_ = 0;
+    double firstFrameAt_ = 0;
 };
 
 }  // namespace mt

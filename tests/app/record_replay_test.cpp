@@ -125,6 +125,7 @@ Ride run(GameApp& app) {
 nlohmann::json reportWithoutWallClock(const std::filesystem::path& file) {
     nlohmann::json j = nlohmann::json::parse(readFile(file));
     j.erase("wall_seconds");
+    j.erase("process");
     return j;
 }
 
