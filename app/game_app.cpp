@@ -260,10 +260,10 @@ RunReport GameApp::report() {
     r.set("frames", framesRun_);
     r.set("sim_seconds", world_.time().realTime);
     r.set("wall_seconds", wallSeconds_);
+    r.set("log", world_.log().lines());
     r.set("process", {{"cpu_seconds", cpuSeconds_},
                       {"first_frame_at", firstFrameAt_},
                       {"peak_rss_mib", peakResidentMiB()}});
-    r.set("log", world_.log().lines());
     for (const ReportSection& section : sections_) section(r);
     return r;
 }

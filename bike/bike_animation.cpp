@@ -87,10 +87,11 @@ void BikeAnimation::onDestroy() {
 
 void BikeAnimation::DisableRagdoll(bool active) {
     if (!player) return;
+    if (active) seated_ = false;
     player->gameObject().visit(false, [active](const GameObject& o) {
         for (const auto& c : o.components()) {
-            if (auto* body = dynamic_cast<Rigidbody*>(c.get())) body->isKinematic = !active;
-            else if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->setEnabled(active);
+            if (auto* body = componentCast<Rigidbody>(c.get())) body->isKinematic = !active;
+            else if (auto* collider = componentCast<Collider>(c.get())) collider->setEnabled(active);
         }
         return true;
     });
@@ -107,6 +108,7 @@ void BikeAnimation::seat() {
     player->setParent(mainBody, false);
     player->setLocalPosition(myPosition);
     player->setLocalRotation(myRotation);
+    seated_ = true;
 }
 
 void BikeAnimation::GiveReward() {
@@ -191,6 +193,7 @@ void BikeAnimation::update() {
             if (auto* source = crashSound->getComponent<AudioSource>()) source->play();
             if (Prefs::getString(prefkey::vibrationStatus) == prefkey::on) Device::vibrate();
             player->setParent(nullptr, true);
+            seated_ = false;
             if (GameObject* breathing = breathingSound(world())) breathing->setActive(false);
         }
         DisableRagdoll(true);
@@ -198,7 +201,8 @@ void BikeAnimation::update() {
         animator->setEnabled(false);
         bike.crash = true;
         timer = kInfinity;
-    } else if (timer == 0) {
+    } else if (timer == 0 && !(seated_ && animator->enabled() &&
+                               player->parent() == BikeScript->bikeSetting.MainBody.get())) {
         seat();
     }
 

@@ -8,7 +8,8 @@
 // player allows it, the breathing sound stops, and the bike's `crash` flag is raised for one frame.
 // Each frame that raised the flag hands over to the level controller's ShowRewardPanel 3 seconds
 // of game time later. The rider stays thrown off until GiveReward (the revive) or SetBikeEnable
-// clears the crash hold; then it is seated again, and held seated every frame without a crash.
+// clears the crash hold; then it is seated again, and kept seated while there is no crash (seating,
+// which switches the ragdoll off, runs again only when the seat was lost).
 //
 // Objects of other parts reached by name, so either may be missing: the level controller
 // (`game_Manager`, its operation "ShowRewardPanel") and the chase camera's breathing-sound object
@@ -91,6 +92,7 @@ private:
     void letGoOfBike();
 
     bool ready_ = false;
+    bool seated_ = false;  // seated and the ragdoll off, since the last seating
     Subscription ikPass_ = 0;
 };
 

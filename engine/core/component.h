@@ -42,6 +42,8 @@ public:
     // Enabled, its object active in the hierarchy, and its enable call made.
     bool isActiveAndEnabled() const { return live_; }
     bool destroyed() const { return pendingDestroy_; }
+    // The dense id of the component's own class (−1 before it is attached); see componentCast.
+    int classId() const { return classId_; }
 
     // Lifecycle, overridden as needed.
     virtual void awake() {}
@@ -92,6 +94,7 @@ private:
     unsigned calls_ = kUpdateCall | kLateCall | kFixedCall;
     int listIndex_[3] = {-1, -1, -1};
     int bucket_ = -1;  // the world's call lists group components by their type
+    int classId_ = -1;  // the dense id of the component's own class; see componentCast
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -4,7 +4,17 @@
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace mt {
+
+int detail::componentClassId(std::type_index type) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, int> ids;
+    std::lock_guard lock(mutex);
+    return ids.try_emplace(type, static_cast<int>(ids.size())).first->second;
+}
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
@@ -12,6 +22,8 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
     t->object_ = this;
     t->type_ = Registry::global().find<Transform>();
     t->isTransform_ = true;
+    static const int transformClass = detail::componentClassId(typeid(Transform));
+    t->classId_ = transformClass;
     t->calls_ = 0;
     t->awoken_ = true;
     t->started_ = true;
@@ -62,6 +74,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::type_index type
     Component* raw = c.get();
     raw->object_ = this;
     if (!raw->type_) raw->type_ = Registry::global().find(type);
+    raw->classId_ = detail::componentClassId(typeid(*raw));
     components_.push_back(std::move(c));
     world_->attached(*this, *raw);
     return raw;

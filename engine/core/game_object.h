@@ -1,6 +1,8 @@
 // A named object in a scene: tag, layer, activation, a transform and components.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,25 @@ namespace mt {
 
 class World;
 struct TypeInfo;
+
+namespace detail {
+// A dense id for each class of component, handed out when one of its objects is first attached.
+int componentClassId(std::type_index type);
+constexpr int kMaxComponentClasses = 1024;
+// For one type T looked for: per component class, how to reach T from the Component, found by one
+// dynamic_cast the first time. 0: not known yet; 1: not a T; otherwise 4 × offset + 2.
+template <class T>
+inline std::atomic<std::ptrdiff_t> castTable[kMaxComponentClasses];
+}  // namespace detail
+
+// The component as a T, or null: by the identity of its class, so a look-up in a frame costs a
+// table read, not a search of the class hierarchy.
+template <class T>
+T* componentCast(Component* c);
+template <class T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
 
 class GameObject : public Object {
 public:
@@ -56,14 +77,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+            if (auto* t = componentCast<T>(c.get()); t && !c->pendingDestroy_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
+            if (auto* t = componentCast<T>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
         return out;
     }
     Component* getComponent(std::string_view typeName) const;
@@ -132,6 +153,27 @@ private:
     Transform* transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const int id = c->classId();
+        if (id < 0 || id >= detail::kMaxComponentClasses) return dynamic_cast<T*>(c);
+        std::atomic<std::ptrdiff_t>& slot = detail::castTable<T>[id];
+        std::ptrdiff_t v = slot.load(std::memory_order_relaxed);
+        if (v == 0) {
+            T* t = dynamic_cast<T*>(c);
+            v = t ? 4 * (reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) + 2 : 1;
+            slot.store(v, std::memory_order_relaxed);
+            return t;
+        }
+        if (v == 1) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + (v - 2) / 4);
+    }
+}
 
 template <class T>
 T* Component::getComponent() const {

@@ -11,8 +11,42 @@ namespace mt {
 Transform::Transform() {}
 
 void Transform::touch() {
-    ++version_;
+    if (dirty_) return;
+    dirty_ = true;
+    inverseDirty_ = true;
     for (Transform* c : children_) c->touch();
+}
+
+void Transform::refresh() const {
+    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1.0f), localScale_);
+    if (parent_) {
+        const WorldPose& p = parent_->pose();
+        world_.toWorld = p.toWorld * local;
+        world_.rotation = p.rotation * localRotation_;
+        world_.position = Vec3(world_.toWorld[3]);
+        world_.scale = p.scale * localScale_;
+    } else {
+        world_.toWorld = local;
+        world_.rotation = localRotation_;
+        world_.position = localPosition_;
+        world_.scale = localScale_;
+    }
+    ++version_;
+    dirty_ = false;
+}
+
+const Mat4& Transform::worldToLocal() const {
+    pose();
+    if (inverseDirty_) {
+        // The inverse of each level in turn, so that a zero scale maps to zero instead of infinity.
+        auto inv = [](float s) { return s != 0 ? 1.0f / s : 0.0f; };
+        const Mat4 local = glm::scale(Mat4(1.0f), Vec3(inv(localScale_.x), inv(localScale_.y), inv(localScale_.z))) *
+                           glm::mat4_cast(glm::inverse(localRotation_)) * glm::translate(Mat4(1.0f), -localPosition_);
+        toLocal_ = parent_ ? local * parent_->worldToLocal() : local;
+        inverseDirty_ = false;
+    }
+    return toLocal_;
 }
 
 void Transform::setParent(Transform* p, bool worldPositionStays) {
@@ -84,31 +118,6 @@ void Transform::setLocalScale(const Vec3& s) {
     touch();
 }
 
-Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-             glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
-}
-
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
-}
-
-Quat Transform::rotation() const {
-    Quat q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return q;
-}
-
-Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
-}
-
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
     touch();
@@ -130,25 +139,14 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     touch();
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const {
-    Vec3 v = localRotation_ * (localScale_ * p) + localPosition_;
-    return parent_ ? parent_->transformPoint(v) : v;
-}
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(pose().toWorld * Vec4(p, 1.0f)); }
 
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
-    Vec3 v = parent_ ? parent_->inverseTransformPoint(p) : p;
-    v = glm::inverse(localRotation_) * (v - localPosition_);
-    return Vec3(localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
-                localScale_.z != 0 ? v.z / localScale_.z : 0);
-}
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
 
 Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 
-Vec3 Transform::transformVector(const Vec3& v) const {
-    Vec3 r = localRotation_ * (localScale_ * v);
-    return parent_ ? parent_->transformVector(r) : r;
-}
+Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(pose().toWorld * Vec4(v, 0.0f)); }
 
 void Transform::translate(const Vec3& d, bool worldSpace) {
     setPosition(position() + (worldSpace ? d : transformDirection(d)));

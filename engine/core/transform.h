@@ -34,9 +34,9 @@ public:
     Vec3 localEulerAngles() const { return mt::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const { return pose().position; }
+    Quat rotation() const { return pose().rotation; }
+    Vec3 lossyScale() const { return pose().scale; }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
@@ -47,8 +47,8 @@ public:
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-    Mat4 localToWorld() const;
-    Mat4 worldToLocal() const;
+    const Mat4& localToWorld() const { return pose().toWorld; }
+    const Mat4& worldToLocal() const;
     Vec3 transformPoint(const Vec3& p) const;
     Vec3 inverseTransformPoint(const Vec3& p) const;
     Vec3 transformDirection(const Vec3& d) const;  // rotation only
@@ -59,12 +59,29 @@ public:
     void rotate(const Vec3& eulerDegrees, bool worldSpace = false);
     void lookAt(const Vec3& point, const Vec3& worldUp = Vec3(0, 1, 0));
 
-    // Bumped whenever this transform or one of its ancestors moves; lets caches notice.
-    unsigned version() const { return version_; }
+    // Changes whenever this transform or one of its ancestors has moved since it was last read;
+    // lets caches notice.
+    unsigned version() const {
+        pose();
+        return version_;
+    }
 
 private:
     friend class GameObject;
     friend class World;
+    // The pose in the world, kept until this transform or an ancestor moves. A dirty transform's
+    // descendants are all dirty too, so marking stops at the first one already marked.
+    struct WorldPose {
+        Mat4 toWorld{1.0f};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 position{0, 0, 0};
+        Vec3 scale{1, 1, 1};
+    };
+    const WorldPose& pose() const {
+        if (dirty_) refresh();
+        return world_;
+    }
+    void refresh() const;
     void touch();
 
     Transform* parent_ = nullptr;
@@ -72,7 +89,11 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    unsigned version_ = 0;
+    mutable WorldPose world_;
+    mutable Mat4 toLocal_{1.0f};
+    mutable unsigned version_ = 0;
+    mutable bool dirty_ = true;
+    mutable bool inverseDirty_ = true;
 };
 
 }  // namespace mt

@@ -306,6 +306,7 @@ void World::destroyNow(GameObject* root) {
         }
     if (Transform* p = root->transform_->parent_) std::erase(p->children_, root->transform_);
     root->transform_->parent_ = nullptr;
+    root->transform_->touch();
     std::erase(creationQueue_, root);
     // Free children before parents so no transform outlives the one it points at.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {

@@ -290,9 +290,9 @@ void PhysicsImpl::adoptExisting() {
         if (!o || o->destroyed()) continue;
         for (auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;
-            if (auto* r = dynamic_cast<Rigidbody*>(c.get())) addBody(*r);
-            else if (auto* col = dynamic_cast<Collider*>(c.get())) addCollider(*col);
-            else if (auto* w = dynamic_cast<WheelCollider*>(c.get())) addWheel(*w);
+            if (auto* r = componentCast<Rigidbody>(c.get())) addBody(*r);
+            else if (auto* col = componentCast<Collider>(c.get())) addCollider(*col);
+            else if (auto* w = componentCast<WheelCollider>(c.get())) addWheel(*w);
         }
     }
 }
@@ -316,7 +316,7 @@ Rigidbody* PhysicsImpl::bodyOf(const Collider* c) {
 BodyState* PhysicsImpl::resolveBody(const Collider& c) const {
     for (const Transform* t = &c.gameObject().transform(); t; t = t->parent())
         for (auto& comp : t->gameObject().components())
-            if (auto* r = dynamic_cast<Rigidbody*>(comp.get()); r && r->state_ && r->isActiveAndEnabled())
+            if (auto* r = componentCast<Rigidbody>(comp.get()); r && r->state_ && r->isActiveAndEnabled())
                 return r->state_;
     return nullptr;
 }

@@ -13,7 +13,7 @@ void forEachEnabled(const World& w, F&& f) {
     for (const auto& o : w.objects()) {
         if (!o || o->destroyed() || !o->activeInHierarchy()) continue;
         for (const auto& c : o->components()) {
-            auto* t = dynamic_cast<T*>(c.get());
+            auto* t = componentCast<T>(c.get());
             if (!t || t->destroyed() || !t->enabled()) continue;
             if constexpr (std::is_same_v<decltype(f(*t)), bool>) {
                 if (!f(*t)) return;

@@ -14,7 +14,7 @@ namespace mt {
 namespace {
 template <class H>
 H* handlerIn(Component& c) {
-    auto* h = dynamic_cast<H*>(&c);
+    auto* h = componentCast<H>(&c);
     return h && c.isActiveAndEnabled() ? h : nullptr;
 }
 

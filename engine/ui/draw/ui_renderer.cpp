@@ -124,8 +124,8 @@ void UiRenderer::collect(GameObject& o, const CanvasPlacement& parent, int sorti
             mine = {turn(about.t), turn.linear(about.ex), turn.linear(about.ey)};
         }
         for (const auto& comp : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(comp.get());
-            if (!g || !g->isActiveAndEnabled() || (!dynamic_cast<Image*>(g) && !dynamic_cast<Text*>(g))) continue;
+            auto* g = componentCast<Graphic>(comp.get());
+            if (!g || !g->isActiveAndEnabled() || (!componentCast<Image>(g) && !componentCast<Text>(g))) continue;
             items_.push_back({&o, g, sortingOrder, sequence++, pl, mine});
         }
     }
@@ -146,7 +146,7 @@ void UiRenderer::drawItem(const Item& item, Batch2D& b) {
     const Rect& r = item.placement.local;
     if (r.width <= 0 || r.height <= 0 || item.placement.scale.x == 0 || item.placement.scale.y == 0) return;
     Color color = item.graphic->color;
-    auto* img = dynamic_cast<Image*>(item.graphic);
+    auto* img = componentCast<Image>(item.graphic);
     if (img) {
         if (const Selectable* s = item.object->getComponent<Selectable>(); s && s->isActiveAndEnabled()) {
             if (!s->interactable) color = color * kDisabledTint;
@@ -155,7 +155,7 @@ void UiRenderer::drawItem(const Item& item, Batch2D& b) {
     }
     outlines_.clear();
     for (const auto& comp : item.object->components())
-        if (auto* o = dynamic_cast<Outline*>(comp.get()); o && o->isActiveAndEnabled()) outlines_.push_back(o);
+        if (auto* o = componentCast<Outline>(comp.get()); o && o->isActiveAndEnabled()) outlines_.push_back(o);
     if (color.a <= 0 && outlines_.empty()) return;
     const Xform m = localToScreen(item);
     ++stats_.graphics;
