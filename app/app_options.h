@@ -41,6 +41,9 @@ struct AppOptions {
     std::filesystem::path screenshot;
     // The font file of the UI texts; empty: the CJK font fontconfig finds.
     std::filesystem::path font;
+    // Headless runs give the sounds names and lengths only (they play as silence); with this
+    // they are synthesised as in the window.
+    bool synthSounds = false;
     // The host bridge: "desktop" (a stand-in that answers like the real host), "recording"
     // (records every call, answers nothing) or "none" (every call fails).
     std::string host = "desktop";

@@ -95,6 +95,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     auto* screenshotOpt = app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame (window mode)");
     app.add_option("--font", o.font, "font file for the UI texts (default: the CJK font fontconfig finds)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--synth-sounds", o.synthSounds, "headless too, synthesise the game's sounds (a window always does)");
     app.add_option("--host", o.host, "host bridge: desktop (answers like the phone), recording or none")
         ->check(CLI::IsMember({"desktop", "recording", "none"}))
         ->capture_default_str();

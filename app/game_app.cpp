@@ -152,6 +152,8 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() = default;
 
 void GameApp::buildServices() {
+    const bool sounds = !options_.headless || options_.synthSounds;
+    if (sounds) pendingSounds_ = std::async(std::launch::async, synthesizeAllClipsInParallel);
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
         prefsFile = defaultPrefsPath();
@@ -190,12 +192,13 @@ void GameApp::buildServices() {
 
     auto& audio = world_.addService<AudioService>(windowed ? makeAudioBackend()
                                                            : std::make_unique<SilentAudioBackend>());
-    registerSynthClips(audio);
+    if (!sounds) registerSilentSynthClips(audio);
 
     auto& scenes = SceneManager::install(world_, content.string());
     if (auto* resources = world_.service<ResourceStore>()) {
         resources->registerLoader(AudioClip::kResourceType,
-                                  [&audio](const std::string& name) -> std::shared_ptr<void> {
+                                  [this, &audio](const std::string& name) -> std::shared_ptr<void> {
+                                      awaitSounds();
                                       return audio.findClip(name);
                                   });
         resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
@@ -205,6 +208,11 @@ void GameApp::buildServices() {
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
     // Last, so that every row follows its physics step.
     if (!options_.trace.empty()) world_.addService<BikeTrace>(options_.trace);
+}
+
+void GameApp::awaitSounds() {
+    if (!pendingSounds_.valid()) return;
+    registerSynthClips(*world_.service<AudioService>(), pendingSounds_.get());
 }
 
 bool GameApp::startScene(std::string& error) {
@@ -294,6 +302,7 @@ int GameApp::run() {
             std::fprintf(stderr, "mototrial: %s\n", error.c_str());
             return 1;
         }
+        awaitSounds();
     }
     InputService* input = world_.service<InputService>();
     if (!options_.record.empty()) input->startRecording();

@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_options.h"
 #include "app/run_report.h"
+#include "engine/audio/synth.h"
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
 
@@ -44,6 +46,10 @@ private:
     using ReportSection = std::function<void(RunReport&)>;
 
     void buildServices();
+    // The synthesised sounds, made on other threads while the window opens and the scene loads;
+    // they join the audio service when something first needs one, at the latest before the
+    // first frame.
+    void awaitSounds();
     // Before the first frame: the scene to start in and the input script; false with `error`.
     bool startScene(std::string& error);
     bool startInput(std::string& error);
@@ -64,6 +70,7 @@ private:
     std::string windowError_;
     int sleepTimeoutApplied_ = SleepTimeout::systemSetting;
     std::vector<ReportSection> sections_;
+    std::future<std::vector<SynthClip>> pendingSounds_;
     long long framesRun_ = 0;
     double wallSeconds_ = 0;
     // What the run cost the process: CPU of all its threads over the frames, the end of the first

@@ -1,6 +1,7 @@
 #include "engine/audio/synth.h"
 
 #include <array>
+#include <future>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
@@ -13,20 +14,23 @@ namespace {
 struct Generator {
     std::string_view name;
     SynthClip (*make)();
+    // What it makes, known without making it: a run without sound needs only the lengths.
+    int sampleRate;
+    std::size_t sampleCount;
 };
 
 constexpr std::array<Generator, 11> kGenerators = {{
-    {"IdleEngine", synth::idleEngine},
-    {"LowEngine", synth::lowEngine},
-    {"HighEngine", synth::highEngine},
-    {"nitro", synth::nitro},
-    {"skid", synth::skid},
-    {"dust", synth::dust},
-    {"crash", synth::crash},
-    {"breathing", synth::breathing},
-    {"birds", synth::birds},
-    {"siren", synth::siren},
-    {"music", synth::music},
+    {"IdleEngine", synth::idleEngine, 22050, 26460},
+    {"LowEngine", synth::lowEngine, 22050, 29400},
+    {"HighEngine", synth::highEngine, 22050, 29400},
+    {"nitro", synth::nitro, 22050, 44100},
+    {"skid", synth::skid, 22050, 33075},
+    {"dust", synth::dust, 22050, 44100},
+    {"crash", synth::crash, 22050, 35280},
+    {"breathing", synth::breathing, 22050, 88200},
+    {"birds", synth::birds, 22050, 66150},
+    {"siren", synth::siren, 22050, 52920},
+    {"music", synth::music, 44100, 705600},
 }};
 
 constexpr auto kNames = [] {
@@ -52,6 +56,31 @@ std::vector<SynthClip> synthesizeAllClips() {
     return clips;
 }
 
+std::vector<SynthClip> synthesizeAllClipsInParallel() {
+    // The music is half of the work: it starts first, the short clips share the other threads.
+    std::vector<std::future<SynthClip>> jobs;
+    jobs.reserve(kGenerators.size());
+    for (const auto& g : kGenerators) jobs.push_back(std::async(std::launch::async, g.make));
+    std::vector<SynthClip> clips;
+    clips.reserve(kGenerators.size());
+    for (auto& j : jobs) clips.push_back(j.get());
+    return clips;
+}
+
+std::vector<AudioClip> silentSynthClips() {
+    std::vector<AudioClip> clips;
+    clips.reserve(kGenerators.size());
+    for (const auto& g : kGenerators) {
+        AudioClip a;
+        a.name = std::string(g.name);
+        a.frequency = g.sampleRate;
+        a.channels = 1;
+        a.lengthSeconds = static_cast<float>(g.sampleCount) / static_cast<float>(g.sampleRate);
+        clips.push_back(std::move(a));
+    }
+    return clips;
+}
+
 AudioClip toAudioClip(SynthClip&& clip) {
     AudioClip a;
     a.name = std::move(clip.name);
@@ -61,8 +90,14 @@ AudioClip toAudioClip(SynthClip&& clip) {
     return a;
 }
 
-void registerSynthClips(AudioService& audio) {
-    for (auto& c : synthesizeAllClips()) audio.addClip(std::make_shared<AudioClip>(toAudioClip(std::move(c))));
+void registerSynthClips(AudioService& audio) { registerSynthClips(audio, synthesizeAllClipsInParallel()); }
+
+void registerSynthClips(AudioService& audio, std::vector<SynthClip>&& clips) {
+    for (auto& c : clips) audio.addClip(std::make_shared<AudioClip>(toAudioClip(std::move(c))));
+}
+
+void registerSilentSynthClips(AudioService& audio) {
+    for (auto& c : silentSynthClips()) audio.addClip(std::make_shared<AudioClip>(std::move(c)));
 }
 
 }  // namespace mt

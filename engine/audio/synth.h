@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
+
 namespace mt {
 
 class AudioService;
@@ -46,11 +48,21 @@ std::optional<SynthClip> synthesizeClip(std::string_view name);
 // All of them, in the order of synthClipNames().
 std::vector<SynthClip> synthesizeAllClips();
 
+// The same, each clip on a thread of its own.
+std::vector<SynthClip> synthesizeAllClipsInParallel();
+
+// Every clip by name and length, without samples: all that a run without sound needs of them
+// (they play as silence for as long as the real ones).
+std::vector<AudioClip> silentSynthClips();
+
 // The audio model's clip of a synthesised one (its samples move over).
 AudioClip toAudioClip(SynthClip&& clip);
 
-// Synthesises every clip and adds it to the audio service's clips under its name, where the
-// scenes' clip references find it. Call once at start-up.
+// Synthesises every clip (in parallel) and adds it to the audio service's clips under its name,
+// where the scenes' clip references find it; or adds the ones already made.
 void registerSynthClips(AudioService& audio);
+void registerSynthClips(AudioService& audio, std::vector<SynthClip>&& clips);
+// Adds silentSynthClips() to the audio service instead.
+void registerSilentSynthClips(AudioService& audio);
 
 }  // namespace mt

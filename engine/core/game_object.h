@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ public:
     bool survivesSceneLoads() const { return survive_; }
     void setSurvivesSceneLoads(bool s);
     bool destroyed() const { return pendingDestroy_; }
+    // Grows with each object the world makes: the order of creation.
+    std::uint64_t serial() const { return serial_; }
 
     // Components. Adding one to an active object runs its creation (and enable) at once.
     template <class T>
@@ -150,6 +153,7 @@ private:
     bool pendingDestroy_ = false;
     bool created_ = false;  // creation calls made for the components present so far
     int scene_ = 0;
+    std::uint64_t serial_ = 0;
     Transform* transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

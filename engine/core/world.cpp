@@ -57,6 +57,7 @@ GameObject* World::createObject(std::string name, Transform* parent) {
     auto o = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* raw = o.get();
     raw->scene_ = activeScene_;
+    raw->serial_ = nextSerial_++;
     objects_.push_back(std::move(o));
     if (parent) {
         raw->transform_->parent_ = parent;

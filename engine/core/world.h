@@ -166,6 +166,7 @@ private:
     GameObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::uint64_t nextSerial_ = 1;
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, Service*> serviceByType_;
     // Per call kind, one bucket per component type, in the order the types first came alive.

@@ -68,7 +68,18 @@ EventSystem::EventSystem(World& world) : world_(world) {
     if (!input_) input_ = &world.addService<InputService>();
     input_->setTapResolver([this](std::string_view path) { return widgetCenter(path); });
     pointers_.reserve(8);
+    keyPresses_.reserve(16);
+    // Triggers made before the service.
+    for (EventTrigger* t : world.findObjectsOfType<EventTrigger>(true)) addKeyTrigger(*t);
 }
+
+void EventSystem::addKeyTrigger(EventTrigger& t) {
+    if (std::find(keyTriggers_.begin(), keyTriggers_.end(), &t) != keyTriggers_.end()) return;
+    keyTriggers_.push_back(&t);
+    keyTriggersSorted_ = false;
+}
+
+void EventSystem::removeKeyTrigger(EventTrigger& t) { std::erase(keyTriggers_, &t); }
 
 EventSystem::~EventSystem() {
     if (world_.service<InputService>() == input_) input_->setTapResolver({});
@@ -183,7 +194,18 @@ void EventSystem::handleKeys() {
     bool anyDown = false;
     for (int k = 1; k < kKeyCount && !anyDown; ++k) anyDown = input_->keyDown(static_cast<Key>(k));
     if (!anyDown) return;
-    for (EventTrigger* t : world_.findObjectsOfType<EventTrigger>()) {
+    // In the order of the objects' creation, as a search of the world would find them.
+    if (!keyTriggersSorted_) {
+        std::stable_sort(keyTriggers_.begin(), keyTriggers_.end(), [](const EventTrigger* a, const EventTrigger* b) {
+            return a->gameObject().serial() < b->gameObject().serial();
+        });
+        keyTriggersSorted_ = true;
+    }
+    // Handlers may make or end triggers: the ones of this moment are pressed.
+    keyScratch_.assign(keyTriggers_.begin(), keyTriggers_.end());
+    for (const Ref<EventTrigger>& ref : keyScratch_) {
+        EventTrigger* t = ref.get();
+        if (!t || t->destroyed() || t->gameObject().destroyed() || !t->gameObject().activeInHierarchy()) continue;
         for (const std::string& name : t->keys) {
             auto key = keyFromName(name);
             if (!key) input_->reportUnknownKey(name);
@@ -195,6 +217,7 @@ void EventSystem::handleKeys() {
             t->onPointerDown(data);
         }
     }
+    keyScratch_.clear();
 }
 
 }  // namespace mt

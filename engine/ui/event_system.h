@@ -44,6 +44,10 @@ public:
     std::optional<Vec2> widgetCenter(std::string_view path) const;
     // A pointer is down and some object took its press.
     bool isPointerPressing(int pointerId) const;
+    // The triggers that keys may press, kept by the triggers themselves from their creation to
+    // their end.
+    void addKeyTrigger(EventTrigger& t);
+    void removeKeyTrigger(EventTrigger& t);
 
 private:
     struct PointerState {
@@ -71,6 +75,9 @@ private:
     InputService* input_;
     std::vector<PointerState> pointers_;
     std::vector<KeyPress> keyPresses_;
+    std::vector<EventTrigger*> keyTriggers_;
+    std::vector<Ref<EventTrigger>> keyScratch_;
+    bool keyTriggersSorted_ = true;
 };
 
 }  // namespace mt

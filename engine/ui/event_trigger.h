@@ -27,6 +27,8 @@ public:
     Event<const PointerEventData&> released;
     Event<const PointerEventData&> clicked;
 
+    void awake() override;
+    void onDestroy() override;
     void onPointerDown(const PointerEventData& e) override;
     void onPointerUp(const PointerEventData& e) override;
     void onPointerClick(const PointerEventData& e) override;

@@ -104,6 +104,25 @@ TEST(SynthClips, SameSoundEveryTime) {
     }
 }
 
+// Made on threads of their own they are the same; a run without sound gets every clip by name
+// with the very length of its samples.
+TEST(SynthClips, InParallelTheSameAndSilentOnesAsLong) {
+    const auto parallel = synthesizeAllClipsInParallel();
+    const auto silent = silentSynthClips();
+    ASSERT_EQ(parallel.size(), synthClipNames().size());
+    ASSERT_EQ(silent.size(), synthClipNames().size());
+    for (std::size_t i = 0; i < parallel.size(); ++i) {
+        SCOPED_TRACE(parallel[i].name);
+        EXPECT_EQ(parallel[i].name, synthClipNames()[i]);
+        EXPECT_TRUE(parallel[i].samples == clip(parallel[i].name).samples);
+        const AudioClip made = toAudioClip(SynthClip(parallel[i]));
+        EXPECT_EQ(silent[i].name, made.name);
+        EXPECT_TRUE(silent[i].samples.empty());
+        EXPECT_EQ(silent[i].frequency, made.frequency);
+        EXPECT_EQ(silent[i].length(), made.length());
+    }
+}
+
 // A single at idle fires about 30 times a second; each layer keeps that rate at pitch 1 so the
 // engine mix (pitch 1 … about 5) spans idle to a screaming top end.
 TEST(SynthClips, EngineLayersFireAboutThirtyTimesASecond) {
