@@ -31,6 +31,24 @@ enum Group : int {
 // What a Bullet collision object's user index says it belongs to.
 enum OwnerKind : int { kOwnerNone = 0, kOwnerCollider = 1, kOwnerBody = 2 };
 
+// Where an object's bounds in the broadphase were last computed: an object that has not moved
+// since, and whose shape has not changed, keeps them.
+struct BoundsRecord {
+    btTransform at;
+    int shapeRevision = -1;
+    bool known = false;
+};
+
+// Bullet's world, with bounds updated only for what moved: static colliders, triggers and
+// kinematic bodies when the game places them, dynamic bodies when a step moved them.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    // Recomputes one object's bounds (when it moved or changed) and notes where.
+    void refreshBounds(btCollisionObject* o, bool force = false);
+};
+
 struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
@@ -62,6 +80,7 @@ struct ColliderState {
     // Standalone: static colliders and triggers.
     std::unique_ptr<btCollisionObject> object;
     unsigned version = ~0u;  // transform version last read
+    BoundsRecord bounds;
 };
 
 struct BodyState {
@@ -85,6 +104,7 @@ struct BodyState {
     bool ccd = false;
     btVector3 preVelocity{0, 0, 0};  // before the step, for impact speeds
     btVector3 preAngular{0, 0, 0};
+    BoundsRecord bounds;
 };
 
 struct PairRecord {
@@ -168,7 +188,7 @@ public:
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    DynamicsWorld dynamics;
     std::unique_ptr<btOverlapFilterCallback> filter;
     btEmptyShape emptyShape;
     std::uint32_t layerMatrix[32];

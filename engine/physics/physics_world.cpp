@@ -157,6 +157,51 @@ BulletAllocationRoute::BulletAllocationRoute() {
     (void)routed;
 }
 
+namespace {
+BoundsRecord* boundsOf(btCollisionObject* o) {
+    if (!o->getUserPointer()) return nullptr;
+    switch (o->getUserIndex()) {
+        case kOwnerCollider: return &static_cast<ColliderState*>(o->getUserPointer())->bounds;
+        case kOwnerBody: return &static_cast<BodyState*>(o->getUserPointer())->bounds;
+        default: return nullptr;
+    }
+}
+
+int shapeRevision(const btCollisionObject* o) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    return shape && shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+}
+
+bool sameTransform(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
+           a.getBasis()[2] == b.getBasis()[2];
+}
+}  // namespace
+
+void DynamicsWorld::refreshBounds(btCollisionObject* o, bool force) {
+    BoundsRecord* r = boundsOf(o);
+    const int revision = shapeRevision(o);
+    if (!force && r && r->known && r->shapeRevision == revision && sameTransform(r->at, o->getWorldTransform())) return;
+    updateSingleAabb(o);
+    if (r) {
+        r->at = o->getWorldTransform();
+        r->shapeRevision = revision;
+        r->known = true;
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        // As Bullet does: objects asleep keep their bounds.
+        if (!o->isActive()) continue;
+        // Static colliders, triggers and kinematic bodies are placed by the game, which updates
+        // their bounds then.
+        if (o->isStaticOrKinematicObject() && boundsOf(o)) continue;
+        refreshBounds(o);
+    }
+}
+
 PhysicsImpl::PhysicsImpl(World& w)
     : world(w),
       dispatcher(&config),
@@ -472,7 +517,7 @@ void PhysicsImpl::placeChild(ColliderState& s, bool force) {
     s.bodyLocalRot = rot;
     if (s.child >= 0 && !force) {
         b.compound->updateChildTransform(s.child, btTransform(toBt(rot), toBt(pos - b.com)), true);
-        if (b.inWorld) dynamics.updateSingleAabb(b.body.get());
+        if (b.inWorld) dynamics.refreshBounds(b.body.get(), true);
     }
 }
 
@@ -482,7 +527,7 @@ void PhysicsImpl::placeStandalone(ColliderState& s) {
     s.object->setWorldTransform(t);
     s.object->setInterpolationWorldTransform(t);
     s.version = ct.version();
-    if (s.object->getBroadphaseHandle()) dynamics.updateSingleAabb(s.object.get());
+    if (s.object->getBroadphaseHandle()) dynamics.refreshBounds(s.object.get(), true);
 }
 
 // ---------------------------------------------------------------- bodies
@@ -645,7 +690,7 @@ void PhysicsImpl::updateMass(BodyState& b) {
                                        frozen(RigidbodyConstraints::FreezePositionZ) ? 0 : 1));
     }
     body.updateInertiaTensor();
-    if (b.inWorld) dynamics.updateSingleAabb(&body);
+    if (b.inWorld) dynamics.refreshBounds(&body, true);
 
     if (b.ccd && !b.children.empty()) {
         btVector3 lo, hi;
@@ -674,7 +719,6 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
         if (!b.kinematic) body.setInterpolationWorldTransform(bt);
         body.updateInertiaTensor();
         body.activate(true);
-        if (b.inWorld) dynamics.updateSingleAabb(&body);
         b.writtenVersion = t.version();
     }
     for (auto* s : b.children) {
@@ -689,6 +733,8 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
         }
         placeChild(*s, false);
     }
+    // A body without shapes (a seated rider's limbs) has nothing in the broadphase worth moving.
+    if (b.inWorld && !b.children.empty()) dynamics.refreshBounds(&body);
 }
 
 void PhysicsImpl::constrainAngular(BodyState& b) {
