@@ -27,6 +27,9 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // Multisampling in the window: samples per pixel (0 or 1: none); below 0 the renderer
+    // chooses (none on a software renderer).
+    int msaa = -1;
     // The scene to start in; empty: the start scene of the scene list.
     std::string scene;
     // The content folder (scene list, scenes, prefabs, resources); empty: the game's own.

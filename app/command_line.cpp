@@ -86,6 +86,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     app.add_option("--height", o.height, "screen height in pixels")
         ->check(wholeNumber(1, kMaxScreen, "pixels"))
         ->capture_default_str();
+    app.add_option("--msaa", o.msaa, "multisampling: samples per pixel, 0 for none (default: the renderer's choice, none on a software renderer)")
+        ->check(wholeNumber(0, 16, "samples"));
     auto* fullscreenOpt = app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles it)");
 
     app.add_option("--scene", o.scene, "scene to start in (default: the start scene)");

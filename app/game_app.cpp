@@ -106,6 +106,7 @@ std::unique_ptr<RenderBackend> openWindow(const AppOptions& o, std::string& erro
     w.width = o.width;
     w.height = o.height;
     w.fullscreen = o.fullscreen;
+    w.msaaSamples = o.msaa;
     std::string why;
     std::unique_ptr<RenderBackend> gl = makeGlBackend(w, &why);
     if (!gl) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -31,6 +32,18 @@ namespace {
 
 constexpr int kMaxPointLights = 8;
 constexpr int kShadowMapSize = 2048;
+// On a software renderer every pixel is the CPU's: a smaller map, one filtered tap, no multisampling.
+constexpr int kSoftwareShadowMapSize = 1024;
+constexpr int kDefaultSamples = 4;
+
+bool softwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    const std::string_view r(name);
+    for (std::string_view s : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (r.find(s) != std::string_view::npos) return true;
+    return false;
+}
 
 struct GpuVertex {
     float position[3];
@@ -129,6 +142,8 @@ private:
     GLuint overlayVao_ = 0, overlayVbo_ = 0;
     GLuint white_ = 0;
     int samples_ = 0;
+    bool software_ = false;
+    int shadowSize_ = kShadowMapSize;
     int fbWidth_ = 0, fbHeight_ = 0;
     GLuint drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled when samples_ > 1
     GLuint resolveFbo_ = 0, resolveColor_ = 0;            // the finished frame
@@ -178,6 +193,8 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
         return false;
     }
     dialect_ = desktop ? gl::ShaderDialect::Desktop330 : gl::ShaderDialect::Es300;
+    software_ = softwareRenderer();
+    shadowSize_ = software_ ? kSoftwareShadowMapSize : kShadowMapSize;
     struct {
         Program* p;
         const gl::ShaderSource* s;
@@ -223,7 +240,7 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     // The sun's shadow map: depth compared in the sampler, filtered for soft edges.
     glGenTextures(1, &shadowMap_);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -245,7 +262,8 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = o.msaaSamples > 1 ? std::min(o.msaaSamples, static_cast<int>(maxSamples)) : 0;
+    const int wanted = o.msaaSamples < 0 ? (software_ ? 0 : kDefaultSamples) : o.msaaSamples;
+    samples_ = wanted > 1 ? std::min(wanted, static_cast<int>(maxSamples)) : 0;
     resizeTargets(std::max(1, width()), std::max(1, height()));
     if (!drawFbo_) {
         if (error) *error = "cannot make the frame buffer";
@@ -526,8 +544,9 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     glUniform1i(lit_["u_shadowMap"], 1);
     glUniformMatrix4fv(lit_["u_shadowMatrix"], 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
     {
-        const float worldTexel = std::max(1.0f, rs.shadowDistance) / kShadowMapSize;
-        glUniform3f(lit_["u_shadowParams"], 1.0f / kShadowMapSize, worldTexel * 1.5f, 0.8f);
+        const float worldTexel = std::max(1.0f, rs.shadowDistance) / shadowSize_;
+        glUniform3f(lit_["u_shadowParams"], 1.0f / shadowSize_, worldTexel * 1.5f, 0.8f);
+        glUniform1i(lit_["u_shadowTaps"], software_ ? 1 : 4);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
@@ -580,7 +599,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     const Vec3 focus = cam.transform().position() + cam.transform().forward() * half;
     const Mat4 rotInv = glm::mat4_cast(glm::conjugate(lightRot));
     Vec3 f = Vec3(rotInv * Vec4(focus, 1));
-    const float texel = distance / kShadowMapSize;
+    const float texel = distance / shadowSize_;
     f.x = std::floor(f.x / texel) * texel;
     f.y = std::floor(f.y / texel) * texel;
     const Vec3 snapped = lightRot * f;
@@ -593,7 +612,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);

@@ -65,9 +65,10 @@ uniform int u_shadows;
 uniform highp sampler2DShadow u_shadowMap;
 uniform mat4 u_shadowMatrix;
 uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
+uniform int u_shadowTaps;     // 4, or 1 where every filtered tap is costly
 layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
-// 1 in full sun, 0 in shadow; four filtered taps soften the edge.
+// 1 in full sun, 0 in shadow; four filtered taps soften the edge (one on a software renderer).
 float sunVisibility(vec3 n) {
     if (u_shadows == 0) return 1.0;
     vec4 p = u_shadowMatrix * vec4(v_worldPos + n * u_shadowParams.y, 1.0);
@@ -76,6 +77,7 @@ float sunVisibility(vec3 n) {
     float reach = max(edge.x, edge.y);
     if (reach >= 1.0 || q.z >= 1.0) return 1.0;
     float t = u_shadowParams.x;
+    if (u_shadowTaps == 1) return mix(texture(u_shadowMap, q), 1.0, smoothstep(u_shadowParams.z, 1.0, reach));
     float lit = texture(u_shadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z))
               + texture(u_shadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z))
               + texture(u_shadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z))

@@ -16,7 +16,9 @@ struct WindowOptions {
     bool hidden = false;
     // No display at all: SDL's offscreen driver with an EGL context (tests, screenshots).
     bool offscreen = false;
-    int msaaSamples = 4;  // 0 or 1: none
+    // Multisampling: 0 or 1 none; below 0 the renderer chooses (4, none on a software renderer,
+    // where it costs most).
+    int msaaSamples = -1;
     // An OpenGL ES 3.0 context instead of desktop 3.3 core (as on a phone); the shaders are the same.
     bool gles = false;
 };
