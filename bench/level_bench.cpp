@@ -83,10 +83,10 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         static_cast<double>(allocations) / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
 }
 
-// The recorded ride up to the finish: 30.4 s of riding.
+// The recorded ride up to the finish: 31 s, the line crossed at about 30.6 s.
 void BM_Level1RecordedRide(benchmark::State& state) {
     const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level1.json";
-    ride(state, replay, 1830, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
+    ride(state, replay, 1860, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 

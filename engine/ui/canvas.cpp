@@ -6,8 +6,17 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_service.h"
+#include "engine/ui/event_system.h"
 
 namespace mt {
+
+void Canvas::awake() {
+    if (auto* events = world().service<EventSystem>()) events->addCanvas(*this);
+}
+
+void Canvas::onDestroy() {
+    if (auto* events = world().service<EventSystem>()) events->removeCanvas(*this);
+}
 
 float Canvas::scaleFactorFor(float w, float h) const {
     if (scaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 || referenceResolution.y <= 0)

@@ -35,6 +35,10 @@ public:
     Canvas* rootCanvas();
     // The order it is drawn and hit-tested in.
     int effectiveSortingOrder() const;
+
+    // Known to the event system from creation to end, so hit tests need not search the world.
+    void awake() override;
+    void onDestroy() override;
 };
 
 // The screen size the UI lays out for: the world's input service's, or 1280 × 720.

@@ -69,8 +69,9 @@ EventSystem::EventSystem(World& world) : world_(world) {
     input_->setTapResolver([this](std::string_view path) { return widgetCenter(path); });
     pointers_.reserve(8);
     keyPresses_.reserve(16);
-    // Triggers made before the service.
+    // Triggers and canvases made before the service.
     for (EventTrigger* t : world.findObjectsOfType<EventTrigger>(true)) addKeyTrigger(*t);
+    for (Canvas* c : world.findObjectsOfType<Canvas>(true)) addCanvas(*c);
 }
 
 void EventSystem::addKeyTrigger(EventTrigger& t) {
@@ -85,11 +86,40 @@ EventSystem::~EventSystem() {
     if (world_.service<InputService>() == input_) input_->setTapResolver({});
 }
 
+void EventSystem::addCanvas(Canvas& c) {
+    if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void EventSystem::removeCanvas(Canvas& c) { std::erase(canvases_, &c); }
+
 void EventSystem::collectHits(const Vec2& p, std::vector<Hit>& out) const {
-    std::vector<GameObject*> objects;
-    std::vector<std::pair<int, int>> keys;
+    // Only graphics under a canvas are hit targets: the walk starts at the outermost canvases,
+    // taken in hierarchy order (the roots in the order they were made, then sibling order).
+    topCount_ = 0;
+    for (Canvas* c : canvases_) {
+        const GameObject& o = c->gameObject();
+        if (o.destroyed() || !o.activeInHierarchy() || o.getComponent<Canvas>() != c) continue;
+        bool nested = false;
+        for (const Transform* t = o.transform().parent(); t && !nested; t = t->parent())
+            nested = t->gameObject().getComponent<Canvas>() != nullptr;
+        if (nested) continue;
+        if (topCount_ == tops_.size()) tops_.emplace_back();
+        auto& [key, object] = tops_[topCount_++];
+        key.clear();
+        const Transform* t = &o.transform();
+        for (; t->parent(); t = t->parent()) key.push_back(static_cast<std::uint64_t>(t->siblingIndex()));
+        key.push_back(t->gameObject().serial());
+        std::reverse(key.begin(), key.end());
+        object = const_cast<GameObject*>(&o);
+    }
+    std::sort(tops_.begin(), tops_.begin() + static_cast<std::ptrdiff_t>(topCount_),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GameObject*>& objects = hitObjects_;
+    std::vector<std::pair<int, int>>& keys = hitKeys_;
+    objects.clear();
+    keys.clear();
     int order = 0;
-    for (GameObject* root : world_.roots()) walk(*root, p, 0, false, order, objects, keys);
+    for (std::size_t i = 0; i < topCount_; ++i) walk(*tops_[i].second, p, 0, false, order, objects, keys);
     out.clear();
     for (std::size_t i = 0; i < objects.size(); ++i) out.push_back({objects[i], keys[i].first, keys[i].second});
     std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
@@ -98,9 +128,8 @@ void EventSystem::collectHits(const Vec2& p, std::vector<Hit>& out) const {
 }
 
 GameObject* EventSystem::raycast(const Vec2& p) const {
-    std::vector<Hit> hits;
-    collectHits(p, hits);
-    return hits.empty() ? nullptr : hits.front().object;
+    collectHits(p, hits_);
+    return hits_.empty() ? nullptr : hits_.front().object;
 }
 
 std::vector<GameObject*> EventSystem::raycastAll(const Vec2& p) const {

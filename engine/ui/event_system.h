@@ -15,6 +15,7 @@
 // Adding it adds an InputService first if the world has none, so input is always read first.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 
 namespace mt {
 
+class Canvas;
 class EventTrigger;
 class GameObject;
 
@@ -48,6 +50,9 @@ public:
     // their end.
     void addKeyTrigger(EventTrigger& t);
     void removeKeyTrigger(EventTrigger& t);
+    // The canvases pointers are tested against, kept the same way by the canvases.
+    void addCanvas(Canvas& c);
+    void removeCanvas(Canvas& c);
 
 private:
     struct PointerState {
@@ -77,6 +82,13 @@ private:
     std::vector<KeyPress> keyPresses_;
     std::vector<EventTrigger*> keyTriggers_;
     std::vector<Ref<EventTrigger>> keyScratch_;
+    std::vector<Canvas*> canvases_;
+    // Scratch of the hit test, kept so that a tap does not reach the heap.
+    mutable std::vector<std::pair<std::vector<std::uint64_t>, GameObject*>> tops_;
+    mutable std::size_t topCount_ = 0;
+    mutable std::vector<GameObject*> hitObjects_;
+    mutable std::vector<std::pair<int, int>> hitKeys_;
+    mutable std::vector<Hit> hits_;
     bool keyTriggersSorted_ = true;
 };
 

@@ -53,6 +53,21 @@ TEST_F(UiWorld, WithinACanvasLaterSiblingsAndChildrenLieOnTop) {
     EXPECT_EQ(events.raycast({640, 360}), nullptr);
 }
 
+// Canvases are hit in hierarchy order whenever they were made: the roots in the order they were
+// made, then sibling order; one that ends is hit no more.
+TEST_F(UiWorld, CanvasesKeepHierarchyOrderWhateverOrderTheyAreMadeIn) {
+    GameObject* early = world.createObject("Early");  // a root without a canvas, made first
+    GameObject* late = canvas("Late", 0);
+    Button* top = widget(late, "Top", {0, 0}, {100, 100});
+    GameObject* nested = world.createObject("Nested", &early->transform());
+    nested->addComponent<Canvas>();  // made last, but it lies under the first root
+    Button* below = widget(nested, "Below", {0, 0}, {100, 100});
+    EXPECT_EQ(events.raycastAll({640, 360}), (std::vector<GameObject*>{&top->gameObject(), &below->gameObject()}));
+    world.destroy(late);
+    frame();
+    EXPECT_EQ(events.raycast({640, 360}), &below->gameObject());
+}
+
 TEST_F(UiWorld, AClickNeedsPressAndReleaseOnTheSameWidget) {
     GameObject* c = canvas("Canvas", 0);
     Button* left = widget(c, "Left", {-200, 0}, {100, 100});
@@ -176,6 +191,24 @@ TEST_F(UiWorld, PressAndReleaseTriggersActWhileHeldByTouchAndByKey) {
     input.feedKey(Key::Up, true);
     frame();
     EXPECT_EQ(rx->calls.size(), 2u);
+    input.feedKey(Key::Up, false);
+    frame();
+
+    // A control made while the game runs answers its keys; one that has ended does not.
+    auto* boost = widget<EventTrigger>(c, "Boost", {0, -250}, {150, 150});
+    boost->onPointerDownBindings.push_back({target, "Brake", true});
+    boost->keys = {"b"};
+    input.feedKey(Key::B, true);
+    frame();
+    EXPECT_EQ(rx->calls.back(), "brake on");
+    input.feedKey(Key::B, false);
+    frame();
+    world.destroy(&boost->gameObject());
+    frame();
+    rx->calls.clear();
+    input.feedKey(Key::B, true);
+    frame();
+    EXPECT_TRUE(rx->calls.empty());
 }
 
 TEST_F(UiWorld, ButtonBindingsRunBeforeCodeHandlers) {
