@@ -170,6 +170,9 @@ public:
 
     // Brings Bullet up to date with the game: attachments, fields, moved transforms.
     void sync();
+    // What a query (a ray cast) needs of a sync: the poses of what moved since. Shape, trigger
+    // or body changes fall back to the whole sync; materials and body settings wait for the step.
+    void syncForQuery();
     void step(float dt);
 
     bool raycast(const btVector3& from, const btVector3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers,

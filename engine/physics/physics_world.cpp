@@ -876,6 +876,23 @@ void PhysicsImpl::sync() {
     }
 }
 
+void PhysicsImpl::syncForQuery() {
+    if (topologyDirty) return sync();
+    for (ColliderState* s : colliders) {
+        const Collider& c = *s->owner;
+        if (c.shapeKey() != s->key || c.revision_ != s->revision || (s->data.shape && c.isTrigger != s->trigger)) return sync();
+        if (s->object && c.transform().version() != s->version) {
+            if (!nearlyEqual(c.transform().lossyScale(), s->scale, 1e-5f)) return sync();
+            placeStandalone(*s);
+        }
+    }
+    for (auto& b : bodies) {
+        const Rigidbody& r = *b->owner;
+        if (r.isKinematic != b->kinematic || !b->inWorld || r.centerOfMass != r.appliedCenterOfMass_) return sync();
+        readBodyPose(*b);
+    }
+}
+
 void PhysicsImpl::step(float dt) {
     lastDt = dt;
     sync();
@@ -1268,7 +1285,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
                            LayerMask mask, bool hitTriggers) {
     float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return false;
-    impl_->sync();
+    impl_->syncForQuery();
     float dist = std::min(maxDistance, 1e5f);
     Vec3 to = origin + direction / len * dist;
     return impl_->raycast(detail::toBt(origin), detail::toBt(to), hit, mask, hitTriggers, nullptr);
