@@ -18,8 +18,10 @@ void Transform::touch() {
 }
 
 void Transform::refresh() const {
-    const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                       glm::scale(Mat4(1.0f), localScale_);
+    // Translation, rotation and scale in one: the rotation's columns scaled, the position last.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const Mat4 local(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
+                     Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
     if (parent_) {
         const WorldPose& p = parent_->pose();
         world_.toWorld = p.toWorld * local;
