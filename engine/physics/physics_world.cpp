@@ -716,8 +716,11 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
         r.hasMovePosition_ = r.hasMoveRotation_ = false;
         btTransform bt(toBt(q), toBt(p + q * b.com));
         body.setWorldTransform(bt);
-        if (!b.kinematic) body.setInterpolationWorldTransform(bt);
-        body.updateInertiaTensor();
+        // A kinematic body's inertia is zero in any pose.
+        if (!b.kinematic) {
+            body.setInterpolationWorldTransform(bt);
+            body.updateInertiaTensor();
+        }
         body.activate(true);
         b.writtenVersion = t.version();
     }
