@@ -55,6 +55,10 @@ TEST_F(MototrialTest, HeadlessRunReportsFramesTimesLogAndStoredPreferences) {
     EXPECT_LT(j["wall_seconds"].get<double>(), 60.0);
     EXPECT_TRUE(j["log"].is_array());
     EXPECT_EQ(j["prefs"], json::parse(R"({"ControlMode": 3, "MusicStatus": "OFF", "volume": 0.5})"));
+    // What the run cost: CPU over the frames, when the first frame was done, peak memory.
+    EXPECT_GE(j["process"]["cpu_seconds"].get<double>(), 0.0);
+    EXPECT_GT(j["process"]["first_frame_at"].get<double>(), 1.7e9);
+    EXPECT_GT(j["process"]["peak_rss_mib"].get<double>(), 1.0);
 }
 
 TEST_F(MototrialTest, SecondsAndFrameDurationSetTheFrameCount) {
@@ -116,6 +120,7 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         {"--headless", "--frames", "1", "--input", "missing-ride.json"},
         {"--headless", "--frames", "1", "--host", "carrier-pigeon"},
         {"--headless", "--frames", "1", "--fullscreen"},
+        {"--headless", "--frames", "1", "--msaa", "17"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> withReport = args;
