@@ -44,9 +44,12 @@ TEST_F(SkidPixels, AfterAHardSlideTheGroundUnderTheRearWheelIsDarkerThanBesideIt
     int sections = 0;
     ASSERT_GT(runUntil([&] { return rear->lastSkidmark != -1 && ++sections > 5; }, 1.5f), 0) << "the rear wheel slides";
     auto* marks = world.findObjectOfType<Skidmarks>();
-    // The strip's latest section is where the rear tyre touches the road.
+    // The strip's latest section is where the rear tyre touches the road; the strip ends there, so
+    // the point looked at lies halfway back to the section before, inside the strip, not on its edge.
     const auto& section = marks->skidmarks[static_cast<std::size_t>(rear->lastSkidmark % marks->maxMarks)];
-    const Vec3 under = section.pos;
+    ASSERT_GE(section.lastIndex, 0);
+    const auto& before = marks->skidmarks[static_cast<std::size_t>(section.lastIndex % marks->maxMarks)];
+    const Vec3 under = (section.pos + before.pos) * 0.5f;
     const Vec3 across = glm::normalize(section.posl - section.posr);
     const Vec3 beside = under + across * 0.6f;
 
