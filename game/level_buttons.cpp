@@ -1,0 +1,38 @@
+#include "game/level_buttons.h"
+
+#include <string>
+
+#include "common/pref_keys.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/scene/resource_store.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/image.h"
+#include "game/level_selection.h"
+#include "game/scene_objects.h"
+
+std::string LevelButtons::thumbnailName(int n) { return "level_thumb_" + std::string(mt::prefkey::levelKey(n)); }
+
+void LevelButtons::awake() {
+    const mt::ResourceStore* store = mt::Resources::store();
+    for (int n = 1; n <= mt::prefkey::levelCount; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        const std::string picture = thumbnailName(n);
+        const bool hasPicture =
+            store && store->contentFiles().exists(mt::ResourceStore::fileOf(picture, ".png"));
+        if (i < thumbnails.size() && thumbnails[i]) {
+            thumbnails[i]->gameObject().setActive(hasPicture);
+            if (hasPicture) thumbnails[i]->sprite = picture;
+        }
+        if (i < numbers.size()) gameflow::setActive(numbers[i], !hasPicture);
+        if (i < comingSoon.size())
+            gameflow::setActive(comingSoon[i], !LevelSelection::levelBuilt(std::string(mt::prefkey::levelKey(n))));
+    }
+}
+
+void SceneLink::update() {
+    if (onBackKey && mt::Input::backKeyDown()) Open();
+}
+
+void SceneLink::Open() { mt::Scenes::load(scene); }

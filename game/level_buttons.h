@@ -1,0 +1,38 @@
+// The look of the level buttons of the level selection: a level's thumbnail picture
+// ("level_thumb_levelN" among the resources) when there is one, else its number in large type;
+// and a "敬请期待" badge on a level whose scene this build does not have yet.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace mt {
+class GameObject;
+class Image;
+}  // namespace mt
+
+class LevelButtons : public mt::Component {
+public:
+    // Element i belongs to level i + 1.
+    std::vector<mt::Ref<mt::Image>> thumbnails;
+    std::vector<mt::Ref<mt::GameObject>> numbers;
+    std::vector<mt::Ref<mt::GameObject>> comingSoon;
+
+    void awake() override;
+
+    // The picture resource of level n's thumbnail.
+    static std::string thumbnailName(int n);
+};
+
+// Opens a scene from a scene control (the practice ride from the level selection), and with
+// `onBackKey` also on the back key (back from the practice ride).
+class SceneLink : public mt::Component {
+public:
+    std::string scene;
+    bool onBackKey = false;
+
+    void update() override;
+    void Open();
+};

@@ -1,0 +1,58 @@
+// The start canvas on "ZR_Canvas", drawn above every other canvas: the home panel with the start
+// button, the loading panel while the game's first scene loads in the background (up for at
+// least MINI_LOADING_TIME seconds of real time), and the information panel ("进入游戏") with two
+// interstitials. It survives scene loads, so anyone can raise the information panel later through
+// ShowPausePanel; a second canvas (the start scene loaded again) destroys itself.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/scene/async_load.h"
+
+namespace mt {
+class Button;
+class GameObject;
+class Slider;
+class Text;
+}  // namespace mt
+
+class ZR_CanvasController : public mt::Component {
+public:
+    using ZR_Event = mt::Event<>;
+    using PauseEvent = mt::Event<const std::string&>;
+
+    static mt::Ref<ZR_CanvasController> instance;
+    // Closes the panels of every subscribed canvas.
+    static ZR_Event ALL_ZR_Panel_Close;
+    // Shows the information panel with the text given.
+    static PauseEvent ShowPausePanel;
+
+    float MINI_LOADING_TIME = 2;
+    mt::AsyncLoad async;
+    mt::Ref<mt::GameObject> HomePanel;
+    mt::Ref<mt::GameObject> LoadingPanel;
+    mt::Ref<mt::GameObject> PausePanel;
+    mt::Ref<mt::Button> StartButton;
+    mt::Ref<mt::Slider> LoadingSlider;
+    mt::Ref<mt::Text> _infoText;
+    float progressValue = 0;
+
+    void reset() override;
+    void start() override;
+    void onDestroy() override;
+
+    void StartGame();
+    mt::Routine LoadFirstScene();
+    void ShowPauseInfo(const std::string& str);
+    void closeallPanel();
+
+    // The sort order of the canvas: above everything the game draws.
+    static constexpr int kSortingOrder = 32767;
+
+private:
+    mt::Subscription closeSub_ = 0;
+    mt::Subscription showSub_ = 0;
+};
