@@ -98,6 +98,8 @@ void DesktopHost::answer(HostCallback cb, HostInbox& inbox) {
 }
 
 void DesktopHost::endOfFrame(World& w) {
+    // Made before the first ad, so that it has had its creation calls when an ad holds the game.
+    if (settings_.adSeconds > 0 && !placeholder_) placeholder().setActive(false);
     if (queue_.empty()) return;
     const double now = w.time().realTime;
     HostService* host = w.service<HostService>();

@@ -20,7 +20,7 @@
 // placeholder on a canvas of its own; a video's answer comes when it closes. The placeholder
 // takes no touches, so a scripted ride plays the same with and without it. With `adSeconds` 0
 // (headless runs) nothing is drawn and every answer arrives at the start of the next frame, so
-// runs repeat exactly.
+// runs repeat exactly. While a placeholder is up the game stands still (see covering()).
 #pragma once
 
 #include <deque>
@@ -68,6 +68,9 @@ public:
 
     // The caption of the ad or video on screen ("广告 (ShowAD)"), or empty.
     std::string caption() const;
+    // An ad or video covers the game in the window: the game stands still meanwhile, as a phone's
+    // does under the host's ad activity. Never while headless.
+    bool covering() const { return !queue_.empty(); }
 
 private:
     struct Shown {

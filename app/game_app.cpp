@@ -205,6 +205,8 @@ void GameApp::buildServices() {
         resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
     }
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
+    scenes.sceneLoaded.subscribe([this](const SceneInfo& s) { scenesEntered_.push_back(s.name); });
+    sections_.push_back([this](RunReport& r) { r.set("scenes", scenesEntered_); });
     sections_.push_back([this](RunReport& r) { r.set("level", levelReport(world_)); });
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
     // Last, so that every row follows its physics step.
@@ -310,6 +312,8 @@ int GameApp::run() {
     int exitCode = 0;
     const float fixedDt = static_cast<float>(options_.frameDt);
     const DeviceState* device = world_.service<DeviceState>();
+    DesktopHost* desktop = world_.service<DesktopHost>();
+    bool covered = false;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const double cpuAtStart = processCpuSeconds();
@@ -323,7 +327,19 @@ int GameApp::run() {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        world_.frame(dt);
+        if (desktop && desktop->covering()) {
+            if (!covered) {
+                covered = true;
+                coveredSound_ = world_.service<AudioService>()->paused();
+            }
+            coveredFrame(dt);
+        } else {
+            if (covered) {
+                covered = false;
+                world_.service<AudioService>()->setPaused(coveredSound_);
+            }
+            world_.frame(dt);
+        }
         if (framesRun_ == 0)
             firstFrameAt_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         ++framesRun_;
@@ -351,6 +367,16 @@ int GameApp::run() {
         }
     }
     return exitCode;
+}
+
+void GameApp::coveredFrame(float dt) {
+    CurrentWorld current(world_);
+    world_.time().realTime += dt;
+    world_.service<InputService>()->pollWhileCovered();
+    world_.service<AudioService>()->setPaused(true);
+    world_.service<AudioService>()->render(world_);
+    Renderer::of(world_)->render(world_);
+    world_.service<DesktopHost>()->endOfFrame(world_);
 }
 
 void GameApp::afterWindowFrame() {

@@ -59,6 +59,9 @@ private:
     bool finished() const;
     // What the window does between frames: F11, F12, the screen-sleep setting.
     void afterWindowFrame();
+    // A frame in which an ad of the desktop host covers the game: only the real clock runs, the
+    // picture is drawn again, sound is held and no press reaches the game.
+    void coveredFrame(float dt);
     // After the run: the recording and the screenshot; false with `error`.
     bool writeOutputs(std::string& error);
 
@@ -72,6 +75,9 @@ private:
     std::vector<ReportSection> sections_;
     std::future<std::vector<SynthClip>> pendingSounds_;
     long long framesRun_ = 0;
+    // The scenes entered, in order, for the run report.
+    std::vector<std::string> scenesEntered_;
+    bool coveredSound_ = false;  // the listener pause the cover found
     double wallSeconds_ = 0;
     // What the run cost the process: CPU of all its threads over the frames, the end of the first
     // frame as UNIX time (for start-up measured from outside), peak resident memory.

@@ -14,6 +14,7 @@
 #include "game/level_buttons.h"
 #include "game/level_selection.h"
 #include "game/menu_manager.h"
+#include "game/scene_link.h"
 #include "game/sound_controllers.h"
 #include "game/level_track.h"
 #include "game/on_hit_ground.h"
@@ -106,7 +107,10 @@ void registerMenuTypes() {
     r.component<SceneLink>("SceneLink")
         .field("scene", &SceneLink::scene)
         .field("onBackKey", &SceneLink::onBackKey)
+        .field("from", &SceneLink::from)
+        .field("survive", &SceneLink::survive)
         .op("Open", &SceneLink::Open);
+    r.component<PanelSwitch>("PanelSwitch").op("Show", &PanelSwitch::Show).op("Hide", &PanelSwitch::Hide);
 }
 
 }  // namespace

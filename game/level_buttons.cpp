@@ -4,10 +4,7 @@
 
 #include "common/pref_keys.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
-#include "engine/input/input.h"
 #include "engine/scene/resource_store.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/ui/image.h"
 #include "game/level_selection.h"
 #include "game/scene_objects.h"
@@ -30,9 +27,3 @@ void LevelButtons::awake() {
             gameflow::setActive(comingSoon[i], !LevelSelection::levelBuilt(std::string(mt::prefkey::levelKey(n))));
     }
 }
-
-void SceneLink::update() {
-    if (onBackKey && mt::Input::backKeyDown()) Open();
-}
-
-void SceneLink::Open() { mt::Scenes::load(scene); }

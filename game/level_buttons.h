@@ -25,14 +25,3 @@ public:
     // The picture resource of level n's thumbnail.
     static std::string thumbnailName(int n);
 };
-
-// Opens a scene from a scene control (the practice ride from the level selection), and with
-// `onBackKey` also on the back key (back from the practice ride).
-class SceneLink : public mt::Component {
-public:
-    std::string scene;
-    bool onBackKey = false;
-
-    void update() override;
-    void Open();
-};

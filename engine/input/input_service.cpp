@@ -86,6 +86,18 @@ void InputService::setScreenSize(int width, int height) {
 
 // ---------------------------------------------------------------- the frame
 
+void InputService::pollWhileCovered() {
+    for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->poll(*this);
+    std::erase_if(live_, [](const LiveEvent& e) {
+        switch (e.kind) {
+            case LiveEvent::Kind::Key: return e.down;
+            case LiveEvent::Kind::Touch: return e.phase == TouchPhase::Began || e.phase == TouchPhase::Moved;
+            case LiveEvent::Kind::Accel: return false;
+        }
+        return false;
+    });
+}
+
 void InputService::frameStart(World& world) {
     const TimeState& t = world.time();
     if (t.frameCount == frame_) return;

@@ -51,6 +51,10 @@ public:
     // Sources are not owned; each is polled at every frame start until removed.
     void addSource(InputSource& source);
     void removeSource(InputSource& source);
+    // Polls the sources without starting a frame, and keeps of what they fed only what ends an
+    // input (key releases, lifted fingers, tilt): while something covers the game, presses never
+    // reach it, and whatever was held when the cover came is let go as usual.
+    void pollWhileCovered();
 
     // ---- scripted input
     // Starts playing; the script's times count from the current unscaled time.

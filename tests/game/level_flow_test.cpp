@@ -84,18 +84,18 @@ TEST_F(LevelGame, TheBackKeyDoesNothingOnceTheLevelIsOver) {
     EXPECT_EQ(hostMethods(), std::vector<std::string>{"GameOver"});
 }
 
-// Home, Retry and Next each ask for the interstitial, then for their scene. The menus are not in
-// the scene list yet: their request is one log line and the level stays as it is.
+// Home, Retry and Next each ask for the interstitial, then for their scene: the main menu, the
+// level afresh, the level selection. Both menus release the time the level froze.
 TEST_F(LevelGame, TheWaysOutAskForAnAdThenForTheirScene) {
     const struct {
         const char* button;
-        const char* missingScene;  // null: the level itself, reloaded
+        const char* scene;
     } cases[] = {
         {"/GameManager/LevelCanvas/PausePanel/Card/HomeButton", "MainMenu"},
-        {"/GameManager/LevelCanvas/PausePanel/Card/RetryButton", nullptr},
+        {"/GameManager/LevelCanvas/PausePanel/Card/RetryButton", "level1"},
         {"/GameManager/LevelCanvas/LevelCompletePanel/Card/NextButton", "LevelSelection"},
         {"/GameManager/LevelCanvas/LevelCompletePanel/Card/HomeButton", "MainMenu"},
-        {"/GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton", nullptr},
+        {"/GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton", "level1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -112,28 +112,16 @@ TEST_F(LevelGame, TheWaysOutAskForAnAdThenForTheirScene) {
         }
         const std::size_t callsBefore = hostMethods().size();
         mt::Ref<mt::GameObject> controller = &object("/GameManager");
-        const float scaleBefore = timeScale();
         tap(c.button);
         frames(2);
         std::vector<std::string> methods = hostMethods();
-        ASSERT_EQ(methods.size(), callsBefore + 1);
-        EXPECT_EQ(methods.back(), "ShowAD");
-        if (c.missingScene) {
-            const std::string line = std::string("Scene \"") + c.missingScene + "\" is not in the scene list and cannot be loaded";
-            EXPECT_EQ(logCount(line), 1);
-            // "广告1" comes first, and the request is the last thing the level hears of it.
-            auto ad = std::find(log().begin(), log().end(), "广告1");
-            auto request = std::find(log().begin(), log().end(), line);
-            EXPECT_LT(ad, request);
-            EXPECT_EQ(request + 1, log().end());
-            EXPECT_TRUE(controller);  // still the same level
-            EXPECT_EQ(timeScale(), scaleBefore);
-            EXPECT_EQ(world().service<mt::SceneManager>()->activeSceneName(), "level1");
-        } else {
-            EXPECT_FALSE(controller);  // the level was loaded afresh
-            EXPECT_EQ(world().service<mt::SceneManager>()->activeSceneName(), "level1");
+        ASSERT_GT(methods.size(), callsBefore);
+        EXPECT_EQ(methods[callsBefore], "ShowAD");
+        EXPECT_FALSE(controller);  // the level is gone, or was loaded afresh
+        EXPECT_EQ(world().service<mt::SceneManager>()->activeSceneName(), c.scene);
+        EXPECT_EQ(timeScale(), 1);
+        if (std::string(c.scene) == "level1") {
             EXPECT_TRUE(shown(kSettingPanel));
-            EXPECT_EQ(timeScale(), 1);
             EXPECT_FALSE(manager().isLevelComplete);
         }
     }
