@@ -196,6 +196,7 @@ void GameApp::buildServices() {
     if (!sounds) registerSilentSynthClips(audio);
 
     auto& scenes = SceneManager::install(world_, content.string());
+    scenes.setWaitForBackgroundLoads(fixedFrames());
     if (auto* resources = world_.service<ResourceStore>()) {
         resources->registerLoader(AudioClip::kResourceType,
                                   [this, &audio](const std::string& name) -> std::shared_ptr<void> {

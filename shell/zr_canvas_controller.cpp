@@ -2,6 +2,7 @@
 
 #include "common/scene_names.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"

@@ -375,6 +375,9 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 }
 
 void World::notifySceneLoaded(int scene) {
+    // A new scene starts its fixed steps afresh, so that its first frames step the physics alike
+    // however the game got there: a recorded ride replays the same from the menus as on its own.
+    accumulator_ = 0;
     for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->sceneLoaded(*this, scene);
 }
 

@@ -170,6 +170,7 @@ void SceneManager::endOfFrame(World&) {
             continue;
         }
         if (!r.result) {
+            if (waitForBackground_) r.parsing.wait();
             if (r.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
             r.result = r.parsing.get();
             r.async->parsed.store(1.0f, std::memory_order_relaxed);

@@ -63,6 +63,11 @@ public:
     AsyncLoad loadAsync(std::string_view name);
     AsyncLoad loadAsync(int position);
 
+    // With waiting on, a background load's parse is awaited at the end of the frame that asked
+    // for it, so the scene arrives there: runs of fixed frames repeat exactly, whatever the worker
+    // thread's speed. Progress then goes from 0 straight to done.
+    void setWaitForBackgroundLoads(bool wait) { waitForBackground_ = wait; }
+
     // Loads at once: for whoever runs the world, before its first frame, and for tools and tests.
     // Never from inside a component's own call (it destroys the old scene's objects at once).
     bool loadNow(std::string_view name);
@@ -101,6 +106,7 @@ private:
     int lastSceneId_ = 0;
     std::string lastError_;
     std::deque<Request> requests_;
+    bool waitForBackground_ = false;
 };
 
 // Static facade over the current world's scene manager.
