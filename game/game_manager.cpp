@@ -32,6 +32,7 @@ void game_Manager::start() {
     instance = this;
     isLvlComplete = false;
     completedButWaiting = isLevelComplete = isLevelFailed = ispause = levelFailedAd = false;
+    haveAllowedGround_ = failedOnForbiddenGround_ = revived_ = false;
     camCount = 0;
     // Birds are part of the music: only an explicit "OFF" silences them.
     setActive(BirdsSounds, mt::Prefs::getString(mt::prefkey::musicStatus) != mt::prefkey::off);
@@ -58,6 +59,8 @@ void game_Manager::update() {
     default:  // never chosen (or the keyboard mode): the widgets keep what the scene gave them
         break;
     }
+
+    trackAllowedGround();
 
     if (mt::Input::backKeyDown()) {
         if (ispause)

@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/math/math.h"
 
 namespace mt {
 class GameObject;
@@ -81,8 +82,24 @@ public:
     void GiveRewardOnVideoFinished();
     void OkBtnRewardCancel();
     void CancelRewardedPanel();
+    // The forbidden ground's way of failing the level: the bike went into the lake, so a revive
+    // puts it back on the course.
+    void ForbiddenGroundFailed();
 
 private:
+    // While the level runs: where the bike last rode on allowed ground (not the lake).
+    void trackAllowedGround();
+    // Puts the bike back upright on the course where it last rode on allowed ground, at rest,
+    // facing along the course.
+    void returnBikeToCourse();
+
+    mt::Ref<mt::Component> bike_;
+    bool haveAllowedGround_ = false;
+    mt::Vec3 allowedPosition_{0, 0, 0};
+    float allowedHeight_ = 0;  // of the bike above that ground
+    bool failedOnForbiddenGround_ = false;
+    bool revived_ = false;  // a revive followed a failure in this level
+
     // Breathing sound off, both engine layers at volume 0. Nothing here turns them on again: the
     // bike's physics step drives the engine volumes whenever it runs, and it stands still with time.
     void silenceBike();

@@ -20,5 +20,5 @@ void OnHitGround::onCollisionEnter(const mt::Collision& collision) {
 }
 
 void OnHitGround::levelFailed() {
-    if (auto* manager = Manager ? Manager->getComponent<game_Manager>() : nullptr) manager->LevelFailed();
+    if (auto* manager = Manager ? Manager->getComponent<game_Manager>() : nullptr) manager->ForbiddenGroundFailed();
 }

@@ -129,9 +129,10 @@ TEST_F(LevelGame, TheWaysOutAskForAnAdThenForTheirScene) {
 
 class LevelRevive : public LevelGame {
 protected:
-    // Rides into the slalom's first crate until the rider is thrown off.
-    void crash() {
-        startRiding();
+    // Rides into the slalom's first crate until the rider is thrown off; the first time from the
+    // settings panel on.
+    void crash(bool fromSettings = true) {
+        if (fromSettings) startRiding();
         placeBike(143.5f - 34, -1.7f);
         seconds(1);  // standing still, so that every run meets the crate the same way
         ASSERT_TRUE(rideAt(40, [&] { return rider().player->parent() == nullptr; }, 15))
@@ -156,12 +157,71 @@ TEST_F(LevelRevive, TheFailedPanelOffersAVideoAndItsAnswerSeatsTheRiderAgain) {
         EXPECT_TRUE(shown("/GameplayCanvas"));
         EXPECT_FALSE(bike().crash);
         EXPECT_EQ(logCount("请求复活"), std::string(answerName) == "RewardSuccess" ? 1 : 0);
-        // The revive leaves the level as it was: failed, frozen, the panel up.
-        EXPECT_TRUE(manager().isLevelFailed);
+        // The player rides on: the panel is gone, time runs, and nothing left over from the
+        // first crash fails the level again.
+        EXPECT_FALSE(manager().isLevelFailed);
+        EXPECT_FALSE(shown(kFailedPanel));
+        EXPECT_EQ(timeScale(), 1);
+        seconds(4);
+        EXPECT_FALSE(manager().isLevelFailed);
+        EXPECT_EQ(hostCalls("GameOver"), 1);
+        EXPECT_TRUE(riderSeated());
+        // A second crash fails it again, with "GameOver" again. The bike is stood up first, as the
+        // reset key (复位) does, since "RewardSuccess" seats the rider without righting it.
+        bike().transform().setRotation(mt::identityQuat());
+        crash(false);
+        ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 5));
+        EXPECT_EQ(hostCalls("GameOver"), 2);
         EXPECT_TRUE(shown(kFailedPanel));
         EXPECT_EQ(timeScale(), 0);
-        EXPECT_EQ(hostCalls("GameOver"), 1);
     }
+}
+
+// Into the lake off the side of the road, then "原地复活": the bike comes back upright on the
+// road where it last rode, facing along the course, at rest and above the water, and rides on.
+TEST_F(LevelRevive, ABikeFailedInTheLakeIsPutBackOnTheCourse) {
+    start();
+    startRiding();
+    placeBike(60);
+    seconds(1);
+    // Off the right edge of the road: steer hard right at speed until the lake fails the level.
+    ASSERT_TRUE(rideAt(
+        15,
+        [&] {
+            hold("right", true);
+            return manager().isLevelFailed;
+        },
+        10));
+    hold("right", false);
+    const mt::Vec3 wet = bike().transform().position();
+    EXPECT_LT(wet.y, 0) << "the bike did not go into the water";
+    tap("/GameManager/LevelCanvas/LevelFailedPanel/Card/ReviveButton");
+    frame();
+    answer("RewardSuccess");
+    frames(2);
+
+    const mt::Transform& t = bike().transform();
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_EQ(timeScale(), 1);
+    EXPECT_TRUE(riderSeated());
+    EXPECT_LT(std::abs(t.position().x), course().width * 0.5f);
+    EXPECT_GT(t.position().y, -0.5f);
+    EXPECT_LT(t.position().z, wet.z + 1);
+    EXPECT_GT(t.position().z, wet.z - 25);
+    EXPECT_GT(glm::dot(t.forward(), mt::Vec3(0, 0, 1)), 0.99f);
+    EXPECT_GT(glm::dot(t.up(), mt::Vec3(0, 1, 0)), 0.99f);
+    const mt::Vec3 v = bike().getComponent<mt::Rigidbody>()->velocity();
+    EXPECT_LT(std::hypot(v.x, v.z), 0.5f);
+
+    // It stands on the road and rides on from there without failing.
+    seconds(1);
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_GT(t.position().y, -0.5f);
+    hold("up", true);
+    seconds(1.5);
+    hold("up", false);
+    EXPECT_FALSE(manager().isLevelFailed);
+    EXPECT_GT(t.position().z, wet.z - 25 + 3);
 }
 
 // An answer that arrives while the bike is still marked as crashed: "RewardSuccess" clears the

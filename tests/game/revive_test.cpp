@@ -81,12 +81,14 @@ TEST_F(Revive, AWatchedVideoReseatsTheRiderAsTheAnswerSays) {
         EXPECT_EQ(world.log().contains("请求复活"), c.logged);
         EXPECT_TRUE(shown("Canvas/Gameplay"));
         EXPECT_FALSE(shown("Canvas/RewardPanel"));
-        // The failed state and frozen time stay as they were; failing again does nothing.
-        EXPECT_TRUE(manager().isLevelFailed);
+        // The player rides on: the failed panel goes, time runs, and the level can fail again.
+        EXPECT_FALSE(manager().isLevelFailed);
+        EXPECT_FALSE(shown("Canvas/FailedPanel"));
+        EXPECT_EQ(timeScale(), 1);
+        manager().LevelFailed();
+        EXPECT_EQ(hostCalls("GameOver"), gameOvers + 1);
         EXPECT_TRUE(shown("Canvas/FailedPanel"));
         EXPECT_EQ(timeScale(), 0);
-        manager().LevelFailed();
-        EXPECT_EQ(hostCalls("GameOver"), gameOvers);
     }
 }
 
