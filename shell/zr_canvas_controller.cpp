@@ -68,8 +68,7 @@ mt::Routine ZR_CanvasController::LoadFirstScene() {
     float loadTime = 0;
     async = mt::Scenes::loadAsync(mt::scenename::firstGameScenePosition);
     while (!async.isDone()) {
-        const float progress = async.progress();
-        progressValue = progress < 0.9f ? progress : 1.0f;
+        progressValue = progressShown(async.progress());
         if (LoadingSlider) LoadingSlider->setValue(progressValue);
         co_await mt::nextFrame();
         loadTime += mt::Time::deltaTime();

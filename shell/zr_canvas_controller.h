@@ -49,6 +49,10 @@ public:
     void ShowPauseInfo(const std::string& str);
     void closeallPanel();
 
+    // The progress the slider shows for a load's progress: from 0.9 (parsed, about to replace the
+    // scene) it shows as complete.
+    static float progressShown(float progress) { return progress < 0.9f ? progress : 1.0f; }
+
     // The sort order of the canvas: above everything the game draws.
     static constexpr int kSortingOrder = 32767;
 
