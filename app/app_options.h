@@ -52,6 +52,9 @@ struct AppOptions {
     std::string host = "desktop";
     // How the desktop host answers videos: "watched", "cancelled" or "silent".
     std::string hostPolicy = "watched";
+    // Sound through the output device also headless (not a command-line option): for tests that
+    // listen to a run, with OpenAL's wave-file writer as the device.
+    bool headlessSound = false;
 };
 
 }  // namespace mt

@@ -153,7 +153,7 @@ GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
 GameApp::~GameApp() = default;
 
 void GameApp::buildServices() {
-    const bool sounds = !options_.headless || options_.synthSounds;
+    const bool sounds = !options_.headless || options_.synthSounds || options_.headlessSound;
     if (sounds) pendingSounds_ = std::async(std::launch::async, synthesizeAllClipsInParallel);
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
@@ -191,8 +191,9 @@ void GameApp::buildServices() {
         input.addSource(*sdlInput_);
     }
 
-    auto& audio = world_.addService<AudioService>(windowed ? makeAudioBackend()
-                                                           : std::make_unique<SilentAudioBackend>());
+    auto& audio = world_.addService<AudioService>(windowed || options_.headlessSound
+                                                      ? makeAudioBackend()
+                                                      : std::make_unique<SilentAudioBackend>());
     if (!sounds) registerSilentSynthClips(audio);
 
     auto& scenes = SceneManager::install(world_, content.string());
