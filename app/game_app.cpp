@@ -273,6 +273,8 @@ RunReport GameApp::report() {
     r.set("frames", framesRun_);
     r.set("sim_seconds", world_.time().realTime);
     r.set("wall_seconds", wallSeconds_);
+    // Game time: stands still while the time scale is 0 and while an ad covers the game.
+    r.set("game_seconds", world_.time().time);
     r.set("log", world_.log().lines());
     r.set("process", {{"cpu_seconds", cpuSeconds_},
                       {"first_frame_at", firstFrameAt_},

@@ -96,3 +96,24 @@ TEST(WindowMode, UnderXvfbARunOfRealFramesEndsByItselfAndWritesItsLastFrame) {
     const std::string line = "Screenshot saved to " + files[0].string();
     EXPECT_NE(std::find(j["log"].begin(), j["log"].end(), line), j["log"].end()) << j["log"].dump();
 }
+
+// While the desktop host's ad covers the window the game stands still: no game time passes, and
+// the ad's 1.5 s come on top of the game's own.
+TEST(WindowMode, TheGameStandsStillWhileAnAdCoversIt) {
+    const std::string xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps installs it)";
+    TempDir dir;
+    const auto report = dir / "report.json", script = dir / "tap.json";
+    std::ofstream(script) << R"({"events": [{"t": 0.2, "tap": "/Canvas/AdButton"}]})";
+    Outcome r = runProgram(dir, xvfbRun,
+                           {"-a", "-s", "-screen 0 1280x720x24", MOTOTRIAL_EXE, "--seconds", "3", "--content",
+                            kWindowContent, "--scene", "ad", "--input", script.string(), "--report", report.string(),
+                            "--prefs", (dir / "p.db").string()},
+                           {{"SDL_VIDEODRIVER", std::nullopt}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json j = json::parse(readFile(report));
+    ASSERT_EQ(j["host_calls"].size(), 1u) << j["host_calls"].dump();
+    const double real = j["sim_seconds"].get<double>(), game = j["game_seconds"].get<double>();
+    EXPECT_GE(real, 3.0);
+    EXPECT_NEAR(game, real - 1.5, 0.35) << "real " << real << ", game " << game;
+}

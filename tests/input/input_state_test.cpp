@@ -166,3 +166,30 @@ TEST_F(InputState, ScreenSizeReachesTheFacade) {
     EXPECT_EQ(Screen::width(), 1920);
     EXPECT_EQ(Screen::height(), 1080);
 }
+
+// While something covers the game (the host's ad), presses never reach it, and what was held when
+// the cover came is let go as usual once it has gone.
+TEST_F(InputState, WhileCoveredOnlyReleasesGetThrough) {
+    in.feedKey(Key::Up, true);
+    in.feedTouch(1, TouchPhase::Began, {10, 10});
+    frame();
+    ASSERT_TRUE(in.key(Key::Up));
+    in.feedKey(Key::Up, false);
+    in.feedTouch(1, TouchPhase::Ended, {10, 10});
+    in.feedKey(Key::Space, true);
+    in.feedTouch(2, TouchPhase::Began, {50, 50});
+    in.feedTouch(2, TouchPhase::Moved, {60, 50});
+    in.pollWhileCovered();
+    frame();
+    EXPECT_TRUE(in.keyUp(Key::Up));
+    EXPECT_FALSE(in.key(Key::Space));
+    EXPECT_FALSE(in.keyDown(Key::Space));
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].fingerId, 1);
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Ended);
+    // A finger that went down under the cover and lifts after it is not a touch of the game's.
+    in.feedTouch(2, TouchPhase::Ended, {60, 50});
+    frame();
+    frame();
+    EXPECT_TRUE(in.touches().empty());
+}
