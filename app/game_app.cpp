@@ -211,6 +211,8 @@ void GameApp::buildServices() {
     sections_.push_back([this](RunReport& r) { r.set("scenes", scenesEntered_); });
     sections_.push_back([this](RunReport& r) { r.set("level", levelReport(world_)); });
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
+    // Game time: stands still while the time scale is 0 and while an ad covers the game.
+    sections_.push_back([this](RunReport& r) { r.set("game_seconds", world_.time().time); });
     // Last, so that every row follows its physics step.
     if (!options_.trace.empty()) world_.addService<BikeTrace>(options_.trace);
 }
@@ -273,8 +275,6 @@ RunReport GameApp::report() {
     r.set("frames", framesRun_);
     r.set("sim_seconds", world_.time().realTime);
     r.set("wall_seconds", wallSeconds_);
-    // Game time: stands still while the time scale is 0 and while an ad covers the game.
-    r.set("game_seconds", world_.time().time);
     r.set("log", world_.log().lines());
     r.set("process", {{"cpu_seconds", cpuSeconds_},
                       {"first_frame_at", firstFrameAt_},

@@ -5,6 +5,7 @@
 #include "engine/core/reflection.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/core/transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
@@ -14,6 +15,7 @@
 #include "game/level_buttons.h"
 #include "game/level_selection.h"
 #include "game/menu_manager.h"
+#include "game/orientation_layout.h"
 #include "game/scene_link.h"
 #include "game/sound_controllers.h"
 #include "game/level_track.h"
@@ -110,6 +112,15 @@ void registerMenuTypes() {
         .field("from", &SceneLink::from)
         .field("survive", &SceneLink::survive)
         .op("Open", &SceneLink::Open);
+    r.record<PortraitRect>("PortraitRect")
+        .field("target", &PortraitRect::target)
+        .field("anchorMin", &PortraitRect::anchorMin)
+        .field("anchorMax", &PortraitRect::anchorMax)
+        .field("anchoredPosition", &PortraitRect::anchoredPosition)
+        .field("sizeDelta", &PortraitRect::sizeDelta);
+    r.component<OrientationLayout>("OrientationLayout")
+        .field("portraitResolution", &OrientationLayout::portraitResolution)
+        .field("portrait", &OrientationLayout::portrait);
     r.component<PanelSwitch>("PanelSwitch").op("Show", &PanelSwitch::Show).op("Hide", &PanelSwitch::Hide);
 }
 

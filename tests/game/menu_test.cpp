@@ -6,6 +6,9 @@
 #include "engine/ui/image.h"
 #include "game/audio_settings.h"
 #include "game/menu_manager.h"
+#include "game/orientation_layout.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "game/sound_controllers.h"
 
 namespace menutest {
@@ -274,6 +277,45 @@ TEST_F(SoundsTest, MusicOffMutesTheSourcesOfAnAudioController) {
         EXPECT_EQ(first->mute, muted) << status;
         EXPECT_EQ(second->mute, muted) << status;
     }
+}
+
+}  // namespace
+}  // namespace menutest
+
+namespace menutest {
+namespace {
+
+// A phone turned upright gets the portrait places and scale; turned back, the scene's own.
+TEST_F(MenuTest, TheMenusFollowTheScreenBetweenLandscapeAndPortrait) {
+    OrientationLayout* layout = nullptr;
+    mt::RectTransform* button = nullptr;
+    build([&] {
+        mt::GameObject* canvas = make("Canvas");
+        canvas->addComponent<mt::Canvas>();
+        button = make("Button", canvas)->addComponent<mt::RectTransform>();
+        button->anchoredPosition = {400, -268};
+        layout = canvas->addComponent<OrientationLayout>();
+        PortraitRect p;
+        p.target = button;
+        p.anchoredPosition = {0, -700};
+        p.sizeDelta = {220, 80};
+        layout->portrait.push_back(p);
+    });
+    auto* canvas = layout->getComponent<mt::Canvas>();
+    frame();
+    EXPECT_EQ(canvas->referenceResolution, mt::Vec2(1280, 720));
+    EXPECT_EQ(button->anchoredPosition, mt::Vec2(400, -268));
+    input->setScreenSize(1080, 2400);
+    frame();
+    EXPECT_TRUE(layout->isPortrait());
+    EXPECT_EQ(canvas->referenceResolution, mt::Vec2(720, 1280));
+    EXPECT_EQ(button->anchoredPosition, mt::Vec2(0, -700));
+    EXPECT_EQ(button->sizeDelta, mt::Vec2(220, 80));
+    input->setScreenSize(2400, 1080);
+    frame();
+    EXPECT_EQ(canvas->referenceResolution, mt::Vec2(1280, 720));
+    EXPECT_EQ(button->anchoredPosition, mt::Vec2(400, -268));
+    EXPECT_EQ(button->sizeDelta, mt::Vec2(100, 100));
 }
 
 }  // namespace

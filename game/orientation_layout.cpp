@@ -1,0 +1,46 @@
+#include "game/orientation_layout.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+void OrientationLayout::awake() {
+    if (auto* canvas = getComponent<mt::Canvas>()) landscapeResolution_ = canvas->referenceResolution;
+    landscape_.clear();
+    for (const PortraitRect& p : portrait) {
+        Saved s{};
+        if (p.target) s = {p.target->anchorMin, p.target->anchorMax, p.target->anchoredPosition, p.target->sizeDelta};
+        landscape_.push_back(s);
+    }
+    portrait_ = false;
+    const mt::Vec2 screen = mt::uiScreenSize(world());
+    if (screen.y > screen.x) apply(true);
+}
+
+// Late, so that a turn of the screen is followed in the frame it is seen.
+void OrientationLayout::lateUpdate() {
+    const mt::Vec2 screen = mt::uiScreenSize(world());
+    const bool upright = screen.y > screen.x;
+    if (upright != portrait_) apply(upright);
+}
+
+void OrientationLayout::apply(bool upright) {
+    portrait_ = upright;
+    if (auto* canvas = getComponent<mt::Canvas>())
+        canvas->referenceResolution = upright ? portraitResolution : landscapeResolution_;
+    for (std::size_t i = 0; i < portrait.size() && i < landscape_.size(); ++i) {
+        mt::RectTransform* r = portrait[i].target.get();
+        if (!r) continue;
+        if (upright) {
+            r->anchorMin = portrait[i].anchorMin;
+            r->anchorMax = portrait[i].anchorMax;
+            r->anchoredPosition = portrait[i].anchoredPosition;
+            r->sizeDelta = portrait[i].sizeDelta;
+        } else {
+            r->anchorMin = landscape_[i].anchorMin;
+            r->anchorMax = landscape_[i].anchorMax;
+            r->anchoredPosition = landscape_[i].anchoredPosition;
+            r->sizeDelta = landscape_[i].sizeDelta;
+        }
+    }
+}

@@ -1,0 +1,44 @@
+// The menus' second layout for a phone held upright. On a canvas: while the screen is taller
+// than wide, the canvas scales from `portraitResolution` instead of its own reference resolution
+// and every listed rectangle takes its portrait place; back in landscape everything returns to
+// what the scene gave it. So one scene serves 16:9, 20:9 and 9:20 screens alike.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+
+namespace mt {
+class RectTransform;
+}
+
+struct PortraitRect {
+    mt::Ref<mt::RectTransform> target;
+    mt::Vec2 anchorMin{0.5f, 0.5f};
+    mt::Vec2 anchorMax{0.5f, 0.5f};
+    mt::Vec2 anchoredPosition{0, 0};
+    mt::Vec2 sizeDelta{100, 100};
+};
+
+class OrientationLayout : public mt::Component {
+public:
+    mt::Vec2 portraitResolution{720, 1280};
+    std::vector<PortraitRect> portrait;
+
+    void awake() override;
+    void lateUpdate() override;
+
+    bool isPortrait() const { return portrait_; }
+
+private:
+    void apply(bool portrait);
+
+    struct Saved {
+        mt::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
+    };
+    std::vector<Saved> landscape_;
+    mt::Vec2 landscapeResolution_{1280, 720};
+    bool portrait_ = false;
+};
