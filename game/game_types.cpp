@@ -100,7 +100,7 @@ void registerMenuTypes() {
         .op("DisplayLoading", &L::DisplayLoading)
         .op("PlayBtn", &L::PlayBtn)
         .op("LordingBack", &L::LordingBack)
-        .op("PlayVideoSuccess", &L::PlayVideoSuccess);
+        .hostAnswer("PlayVideoSuccess", &L::PlayVideoSuccess);
 
     r.component<LevelButtons>("LevelButtons")
         .field("thumbnails", &LevelButtons::thumbnails)

@@ -103,6 +103,19 @@ TEST_F(LinkTest, OnlyExactlyMinusOneHidesAWidget) {
     }
 }
 
+// The host reaches the answer operations only: a tap's operation is not one of them.
+TEST_F(LinkTest, TheHostCanAnswerButNotTap) {
+    withHost();
+    widget<PolicyManager>("ZR_PolicyManager");
+    widget<MoreGameManager>("ZR_MoreGameManager");
+    frame();
+    const std::size_t before = calls().size();
+    answer("ZR_PolicyManager", "Policy", "");
+    answer("ZR_MoreGameManager", "MoreGame", "");
+    frame();
+    EXPECT_EQ(calls().size(), before);
+}
+
 TEST_F(LinkTest, TheEmailLineShowsTheAnswerWithTheMailDomain) {
     withHost();
     mt::GameObject* o = make("ZR_EmailManager");
