@@ -14,7 +14,6 @@
 
 mt::Ref<ZR_CanvasController> ZR_CanvasController::instance;
 ZR_CanvasController::ZR_Event ZR_CanvasController::ALL_ZR_Panel_Close;
-ZR_CanvasController::PauseEvent ZR_CanvasController::ShowPausePanel;
 
 namespace {
 void setActive(const mt::Ref<mt::GameObject>& o, bool on) {
@@ -31,7 +30,7 @@ void ZR_CanvasController::reset() {
 
 void ZR_CanvasController::start() {
     closeSub_ = ALL_ZR_Panel_Close.subscribe([this] { closeallPanel(); });
-    showSub_ = ShowPausePanel.subscribe([this](const std::string& s) { ShowPauseInfo(s); });
+    showSub_ = ShowPausePanel.subscribe([this](std::string s) { ShowPauseInfo(s); });
     if (!instance) {
         instance = this;
         gameObject().setSurvivesSceneLoads(true);

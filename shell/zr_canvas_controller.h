@@ -11,6 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/scene/async_load.h"
+#include "shell/canvas_events.h"
 
 namespace mt {
 class Button;
@@ -22,13 +23,14 @@ class Text;
 class ZR_CanvasController : public mt::Component {
 public:
     using ZR_Event = mt::Event<>;
-    using PauseEvent = mt::Event<const std::string&>;
+    using PauseEvent = mt::Event<std::string>;
 
     static mt::Ref<ZR_CanvasController> instance;
     // Closes the panels of every subscribed canvas.
     static ZR_Event ALL_ZR_Panel_Close;
-    // Shows the information panel with the text given.
-    static PauseEvent ShowPausePanel;
+    // Shows the information panel with the text given. The very event the other publisher
+    // screens raise through ZR_CanvasEvents, which do not need the canvas itself.
+    static inline PauseEvent& ShowPausePanel = ZR_CanvasEvents::ShowPausePanel;
 
     float MINI_LOADING_TIME = 2;
     mt::AsyncLoad async;

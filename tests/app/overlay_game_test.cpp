@@ -83,9 +83,12 @@ protected:
             {"prefab": "ZR_TipTimer"},
             {"prefab": "ZR_TouchDetection"}
         ]})";
+        // The game's scenes keep their positions (the start canvas loads position 1).
         nlohmann::json list = build;
-        list["scenes"] = nlohmann::json::array({"overlay_start", "overlay_extras"});
+        list["scenes"] = nlohmann::json::array();
         for (const std::string& s : gameScenes) list["scenes"].push_back(s);
+        list["scenes"].push_back("overlay_start");
+        list["scenes"].push_back("overlay_extras");
         std::ofstream(dir / "build.json") << list.dump();
         lists = nlohmann::json::parse(std::ifstream(kContent / "resources" / "btnManager.json"));
 
@@ -212,6 +215,11 @@ TEST_F(OverlayGame, EveryControlOfEverySceneMakesThePlacementsOfItsLists) {
             tap(path);
             EXPECT_EQ(placementsSince(before), expectedPlacements(lists, name));
             ++checked;
+            // What the tap set going on the surviving objects (the start canvas's loading, say)
+            // must not reach into the next control's check.
+            for (const auto& o : world().objects())
+                for (const auto& c : o->components()) c->stopAllRoutines();
+            world().time().timeScale = 1;
         }
     }
     EXPECT_GT(checked, 10);
