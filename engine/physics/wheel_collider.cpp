@@ -185,7 +185,8 @@ void PhysicsImpl::wheelSpin(TyreScratch& t, float dt) {
     if (brake > 0 && std::fabs(omega) <= brakeStep) {
         t.omega = 0;
         t.locked = true;
-        t.capacity = brake - std::fabs(omega) * t.inertia / dt;
+        t.brake = brake;
+        t.held = omega * t.inertia / dt;
     } else {
         t.omega = omega - std::copysign(std::min(brakeStep, std::fabs(omega)), omega);
     }
@@ -330,8 +331,10 @@ void PhysicsImpl::finishWheel(TyreScratch& t, float dt) {
     t.impulseS = finiteOr(t.impulseS, 0);
 
     if (t.locked) {
-        const float torque = std::fabs(t.impulseL) * t.radius / dt;
-        w.omega_ = torque <= t.capacity ? 0.0f : -std::copysign((torque - t.capacity) * dt / t.inertia, t.impulseL);
+        // The brake holds while the torques on the wheel, with their signs (motor and stored spin,
+        // and the tyre's reaction), stay within it; past it the wheel turns the way they push.
+        const float net = t.held - t.impulseL * t.radius / dt;
+        w.omega_ = std::fabs(net) <= t.brake ? 0.0f : std::copysign((std::fabs(net) - t.brake) * dt / t.inertia, net);
     } else {
         w.omega_ = t.omega - t.impulseL * t.radius / t.inertia;
     }
