@@ -197,6 +197,9 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
         crash();
         frames(lastMarked);
         ASSERT_TRUE(bike().crash);
+        // The bike lies rolled over (a heavy bike does not always fall so at a crate).
+        bike().transform().setRotation(mt::euler(0, bike().transform().eulerAngles().y, 100));
+        bike().myRigidbody->setAngularVelocity(mt::Vec3(0));
         answer(answerName);
         const float before = bike().myRigidbody->velocity().y;
         frames(2);  // at least one physics step
