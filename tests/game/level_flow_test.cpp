@@ -208,7 +208,10 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
         // The crash left the bike on its side.
         const float tilt = mt::angleBetween(bike().transform().up(), mt::Vec3(0, 1, 0));
         if (rights) {
-            EXPECT_LT(tilt, 10);
+            // Rolled back upright (the body may pitch a little where it stands on the crate).
+            const float roll = std::asin(std::clamp(bike().transform().right().y, -1.0f, 1.0f)) * mt::kRad2Deg;
+            EXPECT_LT(std::fabs(roll), 10);
+            EXPECT_LT(tilt, 20);
             EXPECT_GT(bike().myRigidbody->velocity().y, before);
         } else {
             EXPECT_GT(tilt, 45);
