@@ -115,6 +115,7 @@ private:
     float sprungMass_ = 0;
     // Per-step scratch shared between the suspension and tyre passes.
     float load_ = 0;
+    float gripLoad_ = 0;  // the load the tyre's grip follows, N
     float groundFriction_ = 1;
     Vec3 pointVelocity_{0, 0, 0};   // contact point relative to the ground
     Vec3 groundVelocity_{0, 0, 0};
