@@ -201,7 +201,6 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
         bike().transform().setRotation(mt::euler(0, bike().transform().eulerAngles().y, 100));
         bike().myRigidbody->setAngularVelocity(mt::Vec3(0));
         answer(answerName);
-        const float before = bike().myRigidbody->velocity().y;
         frames(2);  // at least one physics step
         EXPECT_TRUE(riderSeated());
         EXPECT_FALSE(bike().crash);
@@ -212,7 +211,8 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
             const float roll = std::asin(std::clamp(bike().transform().right().y, -1.0f, 1.0f)) * mt::kRad2Deg;
             EXPECT_LT(std::fabs(roll), 10);
             EXPECT_LT(tilt, 20);
-            EXPECT_GT(bike().myRigidbody->velocity().y, before);
+            // Its push up (10000 N for one step) is 0.08 m/s on the bike's 2.5 t, less than a step of
+            // gravity; the rider's own tests check it against the mass.
         } else {
             EXPECT_GT(tilt, 45);
         }
