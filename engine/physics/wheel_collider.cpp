@@ -46,7 +46,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kBumpStop = 10;        // bump stop stiffness, in springs
 constexpr float kBumpStopDamping = 0.7f;  // the bump stop's damping ratio
-constexpr float kStopReserve = 0.4f;   // past this share of the radius the stop holds at any cost
+constexpr float kStopReserve = 0.4f;   // past this share of the radius into it, the stop holds at any cost
 constexpr float kMaxStiffness = 1e4f;  // a stiffer tyre changes nothing: the stop limit rules
 constexpr float kGripRise = 0.08f;     // s: how fast the tyre's grip follows a rising load
 
