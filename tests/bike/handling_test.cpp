@@ -135,7 +135,8 @@ TEST_F(Handling, FullThrottleReaches60In3To8SecondsAndATopSpeedOf120To220Without
         if (to60 < 0 && s.speed >= 60) to60 = rows[i].t - start;
         top = std::max(top, s.speed);
         if (s.gear != gears.back()) gears.push_back(s.gear);
-        if (rows[i].t - start > 2 && s.gear >= 2 && s.rear.grounded) worstSlip = std::max(worstSlip, s.rear.forwardSlip);
+        if (rows[i].t - start > 2 && s.gear >= 2 && s.rear.grounded)
+            worstSlip = std::max(worstSlip, s.rear.forwardSlip);
         ASSERT_TRUE(s.upright) << "at " << rows[i].t;
     }
     figure("seconds to speed 60", static_cast<float>(to60));
@@ -247,7 +248,8 @@ TEST_F(Handling, AFullSteerAt40TurnsTightlyOnAGrippingFrontTyre) {
         meanSlip += std::fabs(rows[i].s.front.sidewaysSlip) / static_cast<float>(rows.size() - settled);
     }
     float path = 0;
-    for (std::size_t i = settled + 1; i < rows.size(); ++i) path += glm::length(rows[i].s.position - rows[i - 1].s.position);
+    for (std::size_t i = settled + 1; i < rows.size(); ++i)
+        path += glm::length(rows[i].s.position - rows[i - 1].s.position);
     float headingChange = 0;
     {
         Vec3 a = rows[settled + 1].s.position - rows[settled].s.position;
@@ -317,10 +319,6 @@ TEST_F(Handling, TheRampAt50GivesOneFlightAndALandingThatKeepsTheSpeed) {
         for (int w = 0; w < 2; ++w) {
             const Vec3 mount = wheel(w).transform().position();
             lowestMount = std::min(lowestMount, mount.y - groundHeight(ramp, mount));
-            if (std::getenv("MT_DUMP") && mount.y - groundHeight(ramp, mount) < 0.25f)
-                std::printf("DUMP t %.3f wheel %d mount %.3f grounded %d pitch %.1f vy %.2f z %.2f\n", world.time().time, w,
-                            mount.y - groundHeight(ramp, mount), wheel(w).isGrounded(), bikeState(*bike).pitch,
-                            body->velocity().y, mount.z - foot.z);
         }
     }
     const auto& rows = trace->rows;
@@ -341,16 +339,13 @@ TEST_F(Handling, TheRampAt50GivesOneFlightAndALandingThatKeepsTheSpeed) {
     // What it keeps: the lowest speed in the second after the touch-down.
     float kept = 1e9f, gain = 0, landingVy = rows[touchDown - 1].s.verticalSpeed;
     double uprightFrom = -1;
-    for (std::size_t i = touchDown; i < rows.size() && rows[i].t <= rows[touchDown].t + 1; ++i) kept = std::min(kept, rows[i].s.speed);
-    for (std::size_t i = touchDown; i + 5 < rows.size(); ++i) gain = std::max(gain, rows[i + 5].s.speed - rows[i].s.speed);
+    for (std::size_t i = touchDown; i < rows.size() && rows[i].t <= rows[touchDown].t + 1; ++i)
+        kept = std::min(kept, rows[i].s.speed);
+    for (std::size_t i = touchDown; i + 5 < rows.size(); ++i)
+        gain = std::max(gain, rows[i + 5].s.speed - rows[i].s.speed);
     for (std::size_t i = touchDown; i < rows.size(); ++i)
         if (!rows[i].s.upright) uprightFrom = -1;
         else if (uprightFrom < 0) uprightFrom = rows[i].t;
-    if (std::getenv("MT_DUMP"))
-        for (std::size_t i = takeOff > 40 ? takeOff - 40 : 0; i < std::min(rows.size(), touchDown + 5); i += 2)
-            std::printf("ROW %.2f y%.2f v%.1f p%.1f vy%.1f f%d %.1f %.0f r%d %.1f %.0f\n", rows[i].t, rows[i].s.position.y, rows[i].s.speed,
-                        rows[i].s.pitch, rows[i].s.verticalSpeed, rows[i].s.front.grounded, rows[i].s.front.forwardSlip,
-                        rows[i].s.front.load, rows[i].s.rear.grounded, rows[i].s.rear.forwardSlip, rows[i].s.rear.load);
     figure("ramp flights (both wheels up)", static_cast<float>(flights.size()));
     figure("ramp first flight seconds", flight);
     figure("ramp take-off speed", takeOffSpeed);
