@@ -146,10 +146,7 @@ TEST_F(Handling, FullThrottleReaches60In3To8SecondsAndATopSpeedOf120To220Without
     EXPECT_LE(to60, 8);
     EXPECT_GE(top, 120);
     EXPECT_LE(top, 220);
-    // The sheet asks for less than 3 m/s; with the ground's grip at 2.5 the rear tyre still runs
-    // up to about 8 m/s ahead of the road in second and third (see bench/README.md). This bound
-    // keeps it from sliding back to the 30 m/s it ran before.
-    EXPECT_LT(worstSlip, 9);
+    EXPECT_LT(worstSlip, 3);
     // From reverse or first, one gear up at a time to fifth.
     EXPECT_LE(gears.front(), 1);
     EXPECT_EQ(gears.back(), 5);
