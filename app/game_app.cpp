@@ -19,6 +19,7 @@
 #include "engine/audio/openal_backend.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/synth.h"
+#include "engine/core/float_mode.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_service.h"
 #include "engine/input/sdl_input.h"
@@ -154,7 +155,11 @@ GameApp::~GameApp() = default;
 
 void GameApp::buildServices() {
     const bool sounds = !options_.headless || options_.synthSounds || options_.headlessSound;
-    if (sounds) pendingSounds_ = std::async(std::launch::async, synthesizeAllClipsInParallel);
+    if (sounds)
+        pendingSounds_ = std::async(std::launch::async, [] {
+            flushDenormals();
+            return synthesizeAllClipsInParallel();
+        });
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
         prefsFile = defaultPrefsPath();

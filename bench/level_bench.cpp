@@ -90,10 +90,10 @@ void BM_Level1RecordedRide(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Into the crate at about 80 km/h (10.4 s), then the ragdoll's three seconds, stopping a few frames
+// Into the crate at about speed 74 (9.0 s), then the ragdoll's three seconds, stopping a few frames
 // before the hand-over fails the level and freezes time.
 void BM_Level1CrashAndRagdoll(benchmark::State& state) {
-    ride(state, scratch() / "crash.json", 800, [] {
+    ride(state, scratch() / "crash.json", 700, [] {
         return BikeAnimation::instance && BikeAnimation::instance->timer != 0 && game_Manager::instance &&
                !game_Manager::instance->isLevelFailed;
     });

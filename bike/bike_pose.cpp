@@ -1,5 +1,7 @@
 // The per-frame pose: the lean into a curve, the wheelie and the handlebar are drawn by turning
 // the visual nodes; the rigid body itself only ever rides upright (or upside down).
+#include <cmath>
+
 #include "bike/bike_control.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
@@ -10,8 +12,13 @@ namespace mt {
 void BikeControl::poseBody() {
     const BikeSetting& s = bikeSetting;
     const float dt = Time::deltaTime();
-    steer2 = lerpAngle(steer2, -(steer * s.maxSteerAngle), 10 * dt);
-    MotorRotation = lerpAngle(MotorRotation, steer2 * s.maxTurn * clamp(speed / 100, 0, 1), 5 * dt);
+    // Both ease towards their targets and reach them, rather than decaying for ever.
+    const float steerTarget = -(steer * s.maxSteerAngle);
+    steer2 = lerpAngle(steer2, steerTarget, 10 * dt);
+    if (std::fabs(steer2 - steerTarget) < 1e-4f) steer2 = steerTarget;
+    const float leanTarget = steer2 * s.maxTurn * clamp(speed / 100, 0, 1);
+    MotorRotation = lerpAngle(MotorRotation, leanTarget, 5 * dt);
+    if (std::fabs(MotorRotation - leanTarget) < 1e-4f) MotorRotation = leanTarget;
     if (s.bikeSteer) s.bikeSteer->setLocalRotation(SteerRotation * euler(0, wheels[0].collider->steerAngle, 0));
 
     Transform& mainBody = *s.MainBody;

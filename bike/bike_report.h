@@ -17,6 +17,13 @@ namespace mt {
 class BikeControl;
 class World;
 
+struct WheelState {
+    bool grounded = false;
+    float forwardSlip = 0;   // m/s, positive while the tyre turns faster than the road
+    float sidewaysSlip = 0;  // m/s
+    float load = 0;          // N, the suspension's push
+};
+
 struct BikeState {
     Vec3 position{0, 0, 0};
     float speed = 0;
@@ -27,6 +34,11 @@ struct BikeState {
     bool grounded = false;
     bool crash = false;
     bool upright = false;  // the body's up axis within 45° of world up
+    // What the handling sheet reads, after the columns above.
+    float pitch = 0;           // degrees the body's forward axis points above the horizon
+    float verticalSpeed = 0;   // m/s, up positive
+    bool shifting = false;     // the boost acts
+    WheelState front, rear;
 };
 
 // The bike of `world`: BikeControl::instance when it lives there, else the first one found.
@@ -38,7 +50,9 @@ BikeState bikeState(const BikeControl& bike);
 nlohmann::ordered_json bikeReport(const World& world);
 
 // Writes one CSV row of the bike's state after every physics step (add it after the physics):
-// time,x,y,z,speed,gear,neutral,motorRPM,powerShift,grounded,crash,upright
+// time,x,y,z,speed,gear,neutral,motorRPM,powerShift,grounded,crash,upright,
+// pitch,vy,shifting,frontGrounded,frontSlip,frontSideSlip,frontLoad,rearGrounded,rearSlip,
+// rearSideSlip,rearLoad
 class BikeTrace : public Service {
 public:
     explicit BikeTrace(const std::filesystem::path& file);

@@ -28,6 +28,11 @@ constexpr float kEngineRPMAfterCut = 5200;
 const Vec3 kAirCentre{0, 0.2f, 0};
 const Vec3 kAirForce{0, -10000, 0};
 
+// Values that ease towards a target reach it once they are this close, instead of decaying for
+// ever into subnormal floats.
+float settle(float v, float target, float eps) { return std::fabs(v - target) < eps ? target : v; }
+constexpr float kRPMEps = 0.01f, kLevelEps = 1e-4f;
+
 bool soundOn() { return Prefs::getString(prefkey::soundStatus) == prefkey::on; }
 
 void setEmission(ParticleSystem& p, bool on) { p.emissionEnabled = on; }
@@ -108,7 +113,7 @@ void BikeControl::readInput() {
 void BikeControl::updateBrakeLights() {
     const float target = accel < 0 || speed < 1 ? 8.0f : 0.0f;
     for (Ref<Light>& l : bikeLights.brakeLights)
-        if (l) l->intensity = lerp(l->intensity, target, 0.1f);
+        if (l) l->intensity = settle(lerp(l->intensity, target, 0.1f), target, kLevelEps);
 }
 
 void BikeControl::automaticGearbox() {
@@ -134,7 +139,10 @@ void BikeControl::reverseThrottle() {
     }
 }
 
-void BikeControl::throttleTarget() { wantedRPM = 0.1f * kMaxEngineRPM * accel + 0.9f * wantedRPM; }
+void BikeControl::throttleTarget() {
+    const float target = kMaxEngineRPM * accel;
+    wantedRPM = settle(0.1f * target + 0.9f * wantedRPM, target, kRPMEps);
+}
 
 void BikeControl::wheelPass() {
     driveSum_ = 0;
@@ -167,7 +175,7 @@ void BikeControl::wheelStage(int i) {
     // Braking, and the rear slip factor.
     if (!brake && accel >= 0) {
         c.brakeTorque = accel == 0 ? kCoastBrake : 0;
-        slip = lerp(slip, 1, 0.02f);
+        slip = settle(lerp(slip, 1, 0.02f), 1, 1e-6f);
         w_rotate = w.rotation;
     } else if (accel < 0 || rear) {
         if (brake && accel > 0)
@@ -230,12 +238,12 @@ void BikeControl::boost() {
         shifting = true;
         if (powerShift == 0) shifmotor = false;
         powerShift = moveTowards(powerShift, 0, 10 * dt);
-        nitro.volume = lerp(nitro.volume, 1, 10 * dt);
+        nitro.volume = settle(lerp(nitro.volume, 1, 10 * dt), 1, kLevelEps);
         if (!nitro.isPlaying()) nitro.play();
         curTorque = powerShift > 0 ? s.shiftPower : s.bikePower;
         const float rate = powerShift > 0 ? 50.0f : 0.0f;
-        flame1.emissionRate = lerp(flame1.emissionRate, rate, 10 * dt);
-        flame2.emissionRate = lerp(flame2.emissionRate, rate, 10 * dt);
+        flame1.emissionRate = settle(lerp(flame1.emissionRate, rate, 10 * dt), rate, kLevelEps);
+        flame2.emissionRate = settle(lerp(flame2.emissionRate, rate, 10 * dt), rate, kLevelEps);
     } else {
         shifting = false;
         if (powerShift > 20) shifmotor = true;
@@ -243,8 +251,8 @@ void BikeControl::boost() {
         if (nitro.volume == 0 && nitro.isPlaying()) nitro.stop();
         powerShift = moveTowards(powerShift, 100, 5 * dt);
         curTorque = s.bikePower;
-        flame1.emissionRate = lerp(flame1.emissionRate, 0, 10 * dt);
-        flame2.emissionRate = lerp(flame2.emissionRate, 0, 10 * dt);
+        flame1.emissionRate = settle(lerp(flame1.emissionRate, 0, 10 * dt), 0, kLevelEps);
+        flame2.emissionRate = settle(lerp(flame2.emissionRate, 0, 10 * dt), 0, kLevelEps);
     }
 }
 
@@ -289,7 +297,7 @@ void BikeControl::groundEffect(int i, const WheelComponent& w, const WheelHit& h
         if (!sound->isPlaying()) sound->play();
     } else if ((!brake && std::fabs(s) <= 0.6f) || speed <= 1) {
         setEmission(*emitter, false);
-        sound->volume = lerp(sound->volume, 0, 10 * dt);
+        sound->volume = settle(lerp(sound->volume, 0, 10 * dt), 0, kLevelEps);
     } else if (accel < 0 || i == 1) {
         if (!sound->isPlaying()) sound->play();
         setEmission(*emitter, true);
@@ -300,7 +308,8 @@ void BikeControl::groundEffect(int i, const WheelComponent& w, const WheelHit& h
 void BikeControl::engineSpeedAndTorque() {
     const BikeSetting& s = bikeSetting;
     const float avg = driveCount_ >= 2 ? driveSum_ / static_cast<float>(driveCount_) : driveSum_;
-    motorRPM = 0.95f * motorRPM + 0.05f * std::fabs(avg * s.gears[currentGear]);
+    const float engine = std::fabs(avg * s.gears[currentGear]);
+    motorRPM = settle(0.95f * motorRPM + 0.05f * engine, engine, kRPMEps);
     if (motorRPM > kMaxEngineRPM) motorRPM = kEngineRPMAfterCut;
     const int last = static_cast<int>(efficiencyTable.size()) - 1;
     int band = static_cast<int>(motorRPM / efficiencyTableStep);
@@ -339,19 +348,19 @@ void BikeControl::engineSound() {
     if (Pitch != 1 && currentGear != 0) {
         if ((Pitch > PitchDelay || accel > 0) && shiftTime == 0) {
             if (mixing) {
-                low.volume = lerp(low.volume, 0, 0.2f);
-                high.volume = lerp(high.volume, 0.3f, 0.2f);
+                low.volume = settle(lerp(low.volume, 0, 0.2f), 0, kLevelEps);
+                high.volume = settle(lerp(high.volume, 0.3f, 0.2f), 0.3f, kLevelEps);
             }
         } else if (mixing) {
-            low.volume = lerp(low.volume, 0.3f, 0.1f);
-            high.volume = lerp(high.volume, 0, 0.2f);
+            low.volume = settle(lerp(low.volume, 0.3f, 0.1f), 0.3f, kLevelEps);
+            high.volume = settle(lerp(high.volume, 0, 0.2f), 0, kLevelEps);
         }
         high.pitch = Pitch;
         low.pitch = Pitch;
         PitchDelay = Pitch;
     } else if (mixing) {
-        low.volume = lerp(low.volume, 0, 0.1f);
-        high.volume = lerp(high.volume, 0, 0.1f);
+        low.volume = settle(lerp(low.volume, 0, 0.1f), 0, kLevelEps);
+        high.volume = settle(lerp(high.volume, 0, 0.1f), 0, kLevelEps);
     }
 }
 

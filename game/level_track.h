@@ -102,7 +102,7 @@ public:
     float width = 6;            // of the track
     float thickness = 0.6f;     // of the track's slabs
     std::string surface = "street";
-    float friction = 2.5f;      // of every surface of the course
+    float friction = 3.3f;      // of every surface of the course
     TrackWater water;
     bool banks = true;          // grass beyond the lake on both sides
     std::vector<TrackProp> props;

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/synth_generators.h"
+#include "engine/core/float_mode.h"
 
 namespace mt {
 
@@ -60,7 +61,11 @@ std::vector<SynthClip> synthesizeAllClipsInParallel() {
     // The music is half of the work: it starts first, the short clips share the other threads.
     std::vector<std::future<SynthClip>> jobs;
     jobs.reserve(kGenerators.size());
-    for (const auto& g : kGenerators) jobs.push_back(std::async(std::launch::async, g.make));
+    for (const auto& g : kGenerators)
+        jobs.push_back(std::async(std::launch::async, [make = g.make] {
+            flushDenormals();  // as every thread of the game does: decaying tails reach zero
+            return make();
+        }));
     std::vector<SynthClip> clips;
     clips.reserve(kGenerators.size());
     for (auto& j : jobs) clips.push_back(j.get());

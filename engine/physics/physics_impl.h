@@ -142,7 +142,8 @@ struct TyreScratch {
     bool done = false;
     bool grounded = false;
     bool locked = false;      // the brake holds the wheel still
-    float capacity = 0;       // brake torque left over to keep it so
+    float brake = 0;          // N·m, the brake's hold
+    float held = 0;           // N·m the brake absorbs to keep it still: motor and stored spin, signed
     float omega = 0;          // spin after motor, damping and brake
     float inertia = 1;
     float radius = 1;

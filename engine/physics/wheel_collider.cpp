@@ -20,6 +20,7 @@ void WheelCollider::onDisable() {
     extension_ = -1;
     sprungMass_ = 0;
     load_ = 0;
+    gripLoad_ = 0;
     hit_.collider = nullptr;
 }
 
@@ -43,8 +44,11 @@ namespace detail {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kBumpStop = 10;      // bump stop stiffness, in springs
+constexpr float kBumpStop = 10;        // bump stop stiffness, in springs
+constexpr float kBumpStopDamping = 0.7f;  // the bump stop's damping ratio
+constexpr float kStopReserve = 0.4f;   // past this share of the radius into it, the stop holds at any cost
 constexpr float kMaxStiffness = 1e4f;  // a stiffer tyre changes nothing: the stop limit rules
+constexpr float kGripRise = 0.08f;     // s: how fast the tyre's grip follows a rising load
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -109,6 +113,7 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
     ColliderState* ground = nullptr;
     if (!raycast(from, to, &hit, LayerMask::everything(), false, b, &fraction, &ground)) {
         w.grounded_ = false;
+        w.gripLoad_ = 0;
         w.extension_ = travel;
         w.hit_.collider = nullptr;
         return;
@@ -138,22 +143,40 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
     const float c = std::max(finiteOr(sp.damper, 0), 0.0f);
     const float target = std::clamp(finiteOr(sp.targetPosition, 0.5f), 0.0f, 1.0f) * travel;
     float springForce = k * (target - x);
-    float kEff = k;
+    float kEff = k, cEff = c;
     if (x < 0) {
-        springForce += kBumpStop * k * -x;
-        kEff += kBumpStop * k;
+        // The bump stop: a stiff rubber stop with a damping of its own, near critical for the mass the
+        // contact carries, so that a body heavier than its springs rests on it and rides over bumps
+        // and landings on it without bouncing.
+        const float kStop = kBumpStop * k;
+        springForce += kStop * -x;
+        kEff += kStop;
+        if (std::isfinite(m)) cEff += 2 * kBumpStopDamping * std::sqrt(kStop * m);
     }
     float force;
     if (std::isfinite(m)) {
         // Implicit over the step: the force that spring and damper give at the step's end.
-        const float g = kEff * dt + c;
+        const float g = kEff * dt + cEff;
         const float closingAfter = (closing + gravityIn * dt - springForce * dt / m) / (1 + g * dt / m);
         force = springForce + g * closingAfter;
     } else {
         force = springForce + c * closing;
     }
+    // In the last part of the radius the stop also takes what it needs to stop the mount's approach
+    // within the distance left, so that no landing, of a body of any mass, pushes a mount through
+    // the ground. It only ever absorbs: it acts while the mount closes and gives nothing back.
+    if (x < -kStopReserve * radius && closing > 0 && std::isfinite(m)) {
+        // Never more than stops the approach within this step: the stop must not throw the body back.
+        const float left = std::max(radius + x, 0.1f * radius);
+        const float decel = std::min(closing * closing / (2 * left), closing / dt);
+        force = std::max(force, m * (decel + gravityIn));
+    }
     force = std::max(0.0f, finiteOr(force, 0));
 
+    // The tyre's grip follows its load: at once when the load falls, over kGripRise when it rises.
+    // A wheel touching down therefore grips as its load builds, not with the spike of the impact.
+    if (!w.grounded_) w.gripLoad_ = 0;
+    w.gripLoad_ = force <= w.gripLoad_ ? force : w.gripLoad_ + (force - w.gripLoad_) * std::min(1.0f, dt / kGripRise);
     w.load_ = force;
     w.extension_ = std::clamp(x, 0.0f, travel);
     w.grounded_ = true;
@@ -185,7 +208,8 @@ void PhysicsImpl::wheelSpin(TyreScratch& t, float dt) {
     if (brake > 0 && std::fabs(omega) <= brakeStep) {
         t.omega = 0;
         t.locked = true;
-        t.capacity = brake - std::fabs(omega) * t.inertia / dt;
+        t.brake = brake;
+        t.held = omega * t.inertia / dt;
     } else {
         t.omega = omega - std::copysign(std::min(brakeStep, std::fabs(omega)), omega);
     }
@@ -225,7 +249,7 @@ void PhysicsImpl::tyreSetUp(TyreScratch& t, const btVector3& v, const btVector3&
     const float ss = vc.dot(t.side);
     const WheelFrictionCurve fc = sane(wh.forwardFriction);
     const WheelFrictionCurve sc = sane(wh.sidewaysFriction);
-    const float grip = wh.groundFriction_ * wh.load_ * dt;
+    const float grip = wh.groundFriction_ * wh.gripLoad_ * dt;
     // Below the extremum slip a tyre holds like static friction: whatever stops the slip, up to the
     // extremum value. Past it the curve says how much it gives.
     auto budget = [&](const WheelFrictionCurve& c, float slip) {
@@ -330,8 +354,10 @@ void PhysicsImpl::finishWheel(TyreScratch& t, float dt) {
     t.impulseS = finiteOr(t.impulseS, 0);
 
     if (t.locked) {
-        const float torque = std::fabs(t.impulseL) * t.radius / dt;
-        w.omega_ = torque <= t.capacity ? 0.0f : -std::copysign((torque - t.capacity) * dt / t.inertia, t.impulseL);
+        // The brake holds while the torques on the wheel, with their signs (motor and stored spin,
+        // and the tyre's reaction), stay within it; past it the wheel turns the way they push.
+        const float net = t.held - t.impulseL * t.radius / dt;
+        w.omega_ = std::fabs(net) <= t.brake ? 0.0f : std::copysign((std::fabs(net) - t.brake) * dt / t.inertia, net);
     } else {
         w.omega_ = t.omega - t.impulseL * t.radius / t.inertia;
     }

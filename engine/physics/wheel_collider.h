@@ -10,11 +10,16 @@
 //
 // Suspension (N). The spring pushes about the target point: F = spring·(targetPosition ·
 // suspensionDistance − x) + damper·v, with v the speed at which the wheel's mount closes on the
-// ground along the contact normal (m/s). Past full compression a bump stop ten times as stiff
-// as the spring joins in, so a hard landing does not sink the wheel through the ground. Spring,
-// damper and bump stop are solved implicitly over the step for the mass the contact point
-// carries, so any spring and damper stay stable; the force never pulls the body down. It acts
-// along the contact normal at the contact point, and it is the tyre's load and the hit's `force`.
+// ground along the contact normal (m/s). Past full compression a bump stop joins in: a rubber
+// stop ten times as stiff as the spring with a damping of its own (a damping ratio of 0.7 for the
+// mass the contact carries), so a body heavier than its springs can carry rests on it and rides
+// bumps and landings without bouncing. Once the mount has come within 60 % of the radius of the
+// ground, the stop also takes whatever stops the mount's approach within the distance left (never
+// more than stops it within the step): no landing, of a body of any mass, pushes a mount through
+// the ground. Spring, damper and bump stop are solved implicitly over the step for the mass the
+// contact point carries, so any spring and damper stay stable; the force never pulls the body
+// down. It acts along the contact normal at the contact point, and it is the tyre's load and the
+// hit's `force`.
 //
 // Slips (m/s), in the ground plane at the contact:
 //   forwardSlip  = ω·radius − the ground speed along the tyre (positive while the wheel spins
@@ -28,16 +33,21 @@
 // that each gives the force that brings its slips to zero by the step's end (gravity and the
 // suspension included), within a budget per direction: below the curve's extremum slip the tyre
 // holds like static friction, up to extremumValue·stiffness·load; past it, the curve's value at
-// |slip| times the load. Budgets are multiplied by the ground collider's material dynamicFriction
-// when that collider has a material. The pair is then scaled back onto the friction ellipse whose
+// |slip| times the load. The load the grip follows is the suspension's, at once when it falls and
+// over 0.08 s when it rises (the tyre's carcass takes that long to take up a load): a wheel
+// touching down grips as its load builds, not with the spike of the impact, so the spin a wheel
+// stored in the air goes into the road through its grip and not as one shove. Budgets are
+// multiplied by the ground collider's material dynamicFriction when that collider has a material. The pair is then scaled back onto the friction ellipse whose
 // axes are the two curves' peaks times the load. That is what holds a braked bike still on flat
 // ground or a slope instead of letting it creep or jitter, and what keeps a very stiff tyre
 // (stiffness 50 and more) stable; a tyre pushed past its grip slides on the curve.
 //
 // Spin (rad/s, rpm = ω·60/2π). Over the inertia ½·mass·radius² the spin integrates motorTorque
 // (N·m, positive drives forward), a damping of wheelDampingRate·ω, the tyre's reaction
-// (−forwardForce·radius) and brakeTorque (N·m, ≥ 0), which slows the wheel towards 0 but never
-// turns it backwards and holds it still while it is strong enough.
+// (−forwardForce·radius) and brakeTorque (N·m, ≥ 0), which slows the wheel towards 0 in the step
+// it is applied but never turns it backwards. A wheel the brake has stopped stays still while the
+// torques on it with their signs (the motor, the spin it still had, the tyre's reaction) add up
+// to no more than the brake; past that it turns the way they push, by the excess only.
 //
 // steerAngle (degrees) turns the wheel about its object's up axis; positive steers to the right.
 // A disabled wheel neither casts nor pushes, reports no contact, reads 0 rpm and hangs fully
@@ -115,6 +125,7 @@ private:
     float sprungMass_ = 0;
     // Per-step scratch shared between the suspension and tyre passes.
     float load_ = 0;
+    float gripLoad_ = 0;  // the load the tyre's grip follows, N
     float groundFriction_ = 1;
     Vec3 pointVelocity_{0, 0, 0};   // contact point relative to the ground
     Vec3 groundVelocity_{0, 0, 0};

@@ -1,5 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
+#include "engine/core/float_mode.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -128,6 +130,7 @@ AsyncLoad SceneManager::startAsync(int position) {
     Request r{state->scene, position, state, {}, std::nullopt};
     // The worker gets copies of everything it reads: no part of the world crosses the thread.
     r.parsing = std::async(std::launch::async, [files = files_, layers = layers_, state] {
+        flushDenormals();
         SceneParser parser(files, layers);
         parser.setProgress(&state->parsed);
         Parsed result;

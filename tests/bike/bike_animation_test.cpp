@@ -240,7 +240,9 @@ TEST(RiderRevive, GiveRewardReseatsAndRightsABikeStillMarkedCrashed) {
         t.world.frame(0.02f);  // one physics step
         Vec3 e = t.b->transform().eulerAngles();
         if (c.pushed) {
-            EXPECT_GT(bikeBody->velocity().y, 0.3f);  // 10000 N for one step on 350 kg
+            // 10000 N for one step: what it gives the bike's mass, against a step of gravity.
+            const float push = 10000 * 0.02f / bikeBody->mass;
+            EXPECT_GT(bikeBody->velocity().y, 0.5f * push - 9.81f * 0.02f);
             EXPECT_NEAR(std::fabs(deltaAngle(e.x, 0)) + std::fabs(deltaAngle(e.z, 0)), 0, 2.0f);
             EXPECT_NEAR(deltaAngle(e.y, yaw), 0, 2.0f);
         } else {

@@ -46,11 +46,13 @@ TEST(BikeReportWithoutBike, IsNull) {
 TEST(BikeTraceFile, HasOneRowPerPhysicsStep) {
     const auto file = std::filesystem::temp_directory_path() /
                       ("mt_bike_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".csv");
+    float weight = 0;
     {
         World world;
         CurrentWorld current(world);
         installHeadless(world, contentDir());
         ASSERT_TRUE(world.service<SceneManager>()->loadNow("proving_ground"));
+        weight = world.find("Bike")->getComponent<Rigidbody>()->mass * 9.81f;
         auto& trace = world.addService<BikeTrace>(file);  // after the physics, as the runner adds it
         ASSERT_TRUE(trace.ok()) << trace.error();
         for (int i = 0; i < 50; ++i) world.frame(0.02f);
@@ -58,7 +60,10 @@ TEST(BikeTraceFile, HasOneRowPerPhysicsStep) {
     std::ifstream in(file);
     std::string header, line, last;
     std::getline(in, header);
-    EXPECT_EQ(header, "time,x,y,z,speed,gear,neutral,motorRPM,powerShift,grounded,crash,upright");
+    // The first twelve columns keep their order; the wheels' columns follow.
+    EXPECT_EQ(header,
+              "time,x,y,z,speed,gear,neutral,motorRPM,powerShift,grounded,crash,upright,pitch,vy,shifting,"
+              "frontGrounded,frontSlip,frontSideSlip,frontLoad,rearGrounded,rearSlip,rearSideSlip,rearLoad");
     int rows = 0;
     while (std::getline(in, line)) {
         ++rows;
@@ -68,11 +73,15 @@ TEST(BikeTraceFile, HasOneRowPerPhysicsStep) {
     std::stringstream cells(last);
     std::vector<std::string> values;
     for (std::string v; std::getline(cells, v, ',');) values.push_back(v);
-    ASSERT_EQ(values.size(), 12u);
+    ASSERT_EQ(values.size(), 23u);
     EXPECT_EQ(values[0], "1.00");   // the step's game time
     EXPECT_EQ(values[5], "0");      // standing in reverse, the automatic box's start
     EXPECT_EQ(values[9], "1");      // grounded
     EXPECT_EQ(values[11], "1");     // upright
+    EXPECT_EQ(values[15], "1");     // front wheel down
+    EXPECT_EQ(values[19], "1");     // rear wheel down
+    // Standing, the two loads carry the bike's weight.
+    EXPECT_NEAR(std::stof(values[18]) + std::stof(values[22]), weight, 0.05f * weight);
     std::filesystem::remove(file);
 }
 

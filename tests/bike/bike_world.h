@@ -74,6 +74,11 @@ protected:
 
     void SetUp() override {
         installHeadless(world, contentDir());
+        loadScene();
+    }
+
+    // Loads the proving ground afresh (again, for a second ride in the same world).
+    void loadScene() {
         ASSERT_TRUE(world.service<SceneManager>()->loadNow("proving_ground")) << lastLog();
         bike = world.find("Bike")->getComponent<BikeControl>();
         ASSERT_NE(bike, nullptr);

@@ -245,16 +245,22 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
         crash();
         frames(lastMarked);
         ASSERT_TRUE(bike().crash);
+        // The bike lies rolled over (a heavy bike does not always fall so at a crate).
+        bike().transform().setRotation(mt::euler(0, bike().transform().eulerAngles().y, 100));
+        bike().myRigidbody->setAngularVelocity(mt::Vec3(0));
         answer(answerName);
-        const float before = bike().myRigidbody->velocity().y;
         frames(2);  // at least one physics step
         EXPECT_TRUE(riderSeated());
         EXPECT_FALSE(bike().crash);
         // The crash left the bike on its side.
         const float tilt = mt::angleBetween(bike().transform().up(), mt::Vec3(0, 1, 0));
         if (rights) {
-            EXPECT_LT(tilt, 10);
-            EXPECT_GT(bike().myRigidbody->velocity().y, before);
+            // Rolled back upright (the body may pitch a little where it stands on the crate).
+            const float roll = std::asin(std::clamp(bike().transform().right().y, -1.0f, 1.0f)) * mt::kRad2Deg;
+            EXPECT_LT(std::fabs(roll), 10);
+            EXPECT_LT(tilt, 20);
+            // Its push up (10000 N for one step) is 0.08 m/s on the bike's 2.5 t, less than a step of
+            // gravity; the rider's own tests check it against the mass.
         } else {
             EXPECT_GT(tilt, 45);
         }

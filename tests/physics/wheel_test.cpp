@@ -281,5 +281,77 @@ TEST_F(WheelRig, TheBrakeStopsASpinningWheelButNeverTurnsItBack) {
     EXPECT_EQ(rear->rpm(), 0.0f);
 }
 
+TEST_F(WheelRig, TheBrakeHoldsAStandingWheelAgainstASmallerMotorTorqueEitherWay) {
+    for (float motor : {-7000.0f, 7000.0f}) {
+        SCOPED_TRACE(motor);
+        for (auto* o : world.roots()) world.destroyImmediate(o);
+        ground();
+        build();
+        brakes(8000);
+        seconds(1);
+        const Vec3 from = bike->transform().position();
+        // The motor's torque builds up against the brake the way the game's engine builds it.
+        for (int i = 0; i < 200; ++i) {
+            rear->motorTorque = 0.9f * rear->motorTorque + 0.1f * motor;
+            steps(1);
+            ASSERT_EQ(rear->rpm(), 0.0f) << "step " << i;  // no creeping, either way
+        }
+        EXPECT_LT(glm::length(bike->transform().position() - from), 0.01f);
+        // A motor stronger than the brake turns the wheel, its own way.
+        rear->motorTorque = 2 * motor;
+        steps(5);
+        EXPECT_GT(rear->rpm() * motor, 0.0f);
+    }
+}
+
+TEST_F(WheelRig, AHeavyBodyRestsOnItsBumpStopsAndLandsWithoutBouncing) {
+    ground();
+    build({0, 0.5f, 0});
+    body->mass = 2500;  // five times what the springs carry at full compression
+    brakes(3000);
+    seconds(2);
+    const float rest = bike->transform().position().y;
+    EXPECT_TRUE(front->isGrounded() && rear->isGrounded());
+    EXPECT_GT(front->transform().position().y, 0.5f * front->radius);  // on the stop, well above the ground
+    EXPECT_LT(body->velocity().y * body->velocity().y, 1e-4f);
+    // Dropped from 1.5 m, it lands at 5.4 m/s.
+    bike->transform().setPosition({0, rest + 1.5f, 0});
+    body->setVelocity(Vec3(0));
+    float lowestMount = 10, rebound = -10;
+    bool landed = false, bottomed = false;
+    for (int i = 0; i < 150; ++i) {
+        steps(1);
+        lowestMount = std::min({lowestMount, front->transform().position().y, rear->transform().position().y});
+        if (front->isGrounded()) landed = true;
+        if (landed && body->velocity().y >= 0) bottomed = true;  // the landing's deepest point
+        if (bottomed) rebound = std::max(rebound, bike->transform().position().y - rest);
+    }
+    EXPECT_TRUE(bottomed);
+    EXPECT_GT(lowestMount, 0.0f);  // the mounts stay above the ground
+    EXPECT_LT(rebound, 0.05f);     // and it does not hop back up
+}
+
+TEST_F(WheelRig, AWheelTouchingDownSpinningFastPushesNoHarderThanItsGrip) {
+    ground();
+    build({0, 1.2f, 0});
+    // In the air the rear wheel is spun up to 30 m/s at its rim.
+    rear->motorTorque = 40000;
+    while (rear->rpm() * 2 * kPi / 60 * rear->radius < 30) steps(1);
+    rear->motorTorque = 0;
+    float lastSpeed = body->velocity().z, worst = 0;
+    for (int i = 0; i < 600; ++i) {
+        steps(1);
+        WheelHit hit;
+        const float load = rear->getGroundHit(hit) ? hit.force : 0;
+        const float gain = body->velocity().z - lastSpeed;
+        lastSpeed = body->velocity().z;
+        // What the grip allows: the curve's peak (1) times the load, over the step.
+        worst = std::max(worst, gain - load * 0.02f / body->mass);
+    }
+    EXPECT_LE(worst, 1e-3f);
+    // The spin it had is lost through the tyre: the wheel rolls with the road in the end.
+    EXPECT_NEAR(rear->rpm() * 2 * kPi / 60 * rear->radius, body->velocity().z, 0.2f);
+}
+
 }  // namespace
 }  // namespace mt::test
