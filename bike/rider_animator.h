@@ -68,8 +68,14 @@ public:
     void setIKRotation(AvatarIKGoal goal, const Quat& rotation);
     float getIKPositionWeight(AvatarIKGoal goal) const { return goals_[index(goal)].positionWeight; }
     float getIKRotationWeight(AvatarIKGoal goal) const { return goals_[index(goal)].rotationWeight; }
-    Vec3 getIKPosition(AvatarIKGoal goal) const { return goals_[index(goal)].position; }
-    Quat getIKRotation(AvatarIKGoal goal) const { return goals_[index(goal)].rotation; }
+    Vec3 getIKPosition(AvatarIKGoal goal) const {
+        poseForGoals();
+        return goals_[index(goal)].position;
+    }
+    Quat getIKRotation(AvatarIKGoal goal) const {
+        poseForGoals();
+        return goals_[index(goal)].rotation;
+    }
 
     // `pass` runs in every IK step while `owner` is alive, active and enabled.
     Subscription addIKPass(Component& owner, std::function<void(RiderAnimator&)> pass);
@@ -98,6 +104,19 @@ private:
         Vec3 position{0, 0, 0};
         Quat rotation{1, 0, 0, 0};
     };
+    // What the last solve started from, in the rider root's frame, and the bones' local poses it
+    // left: a frame whose inputs match it (a bike riding straight on, feet and hands pinned to the
+    // same points of the bike) keeps the figure as it stands.
+    struct Solved {
+        bool valid = false;
+        bool leftLean = false;
+        float lean = 0, tuck = 0, air = 0;
+        RiderPose leanRight, tuck_, airborne;
+        Vec3 elbowPole{0}, kneePole{0};
+        Goal goals[4];
+        unsigned char pinned[4] = {};  // 1: position pinned, 2: rotation turned
+        std::vector<std::pair<Vec3, Quat>> bones;
+    };
     struct Pass {
         Subscription id;
         Ref<Component> owner;
@@ -105,15 +124,27 @@ private:
     };
     static int index(AvatarIKGoal g) { return static_cast<int>(g); }
     void recordBindPose();
-    void applyPose(float dt);
+    void blendWeights(float dt);
+    void applyPose();
+    // Writes the pose to the bones and fills the goals no pass has set from it, once per frame,
+    // before anything reads them.
+    void poseForGoals() const;
     void solveLimbs();
+    Goal goalInRoot(int i) const;
+    bool sameAsSolved() const;
+    void recordSolved();
     const BindPose* bindOf(const Transform* t) const;
 
     float speed_ = 0;
     float right_ = 0;
     bool grounded_ = true;
     float leanWeight_ = 0, tuckWeight_ = 0, airWeight_ = 0;
-    Goal goals_[4];
+    mutable Goal goals_[4];
+    // Goal positions and rotations set by a pass this frame (the others are where the pose put them).
+    bool positionSet_[4] = {}, rotationSet_[4] = {};
+    mutable bool posed_ = false;
+    bool inStep_ = false;
+    Solved solved_;
     std::vector<BindPose> bind_;
     std::vector<Pass> passes_;
     Subscription lastPass_ = 0;

@@ -892,6 +892,9 @@ void PhysicsImpl::syncForQuery() {
     for (auto& b : bodies) {
         const Rigidbody& r = *b->owner;
         if (r.isKinematic != b->kinematic || !b->inWorld || r.centerOfMass != r.appliedCenterOfMass_) return sync();
+        // A kinematic body without shapes (a seated rider's limb) is nothing a query can meet; the
+        // step's own sync places it, and only the last pose before a step counts for its motion.
+        if (b->kinematic && b->children.empty() && !r.hasMovePosition_ && !r.hasMoveRotation_) continue;
         readBodyPose(*b);
     }
 }

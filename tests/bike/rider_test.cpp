@@ -235,6 +235,47 @@ TEST_F(RiderFigure, IKPassPinsHandsAndFeetToTheirGoals) {
     EXPECT_EQ(passes, 1);
 }
 
+TEST_F(RiderFigure, AFrameLikeTheLastKeepsTheFigureAndAnyChangeIsFollowed) {
+    standAlone();
+    Transform* hand = animator->bones.rightHand.get();
+    Transform* arm = animator->bones.rightLowerArm.get();
+    animator->evaluate(kFrame);
+    Vec3 goal = hand->position() + Vec3(0.02f, 0.04f, -0.03f);
+    GameObject* owner = world.createObject("Pinner");
+    auto* pinner = owner->addComponent<LevelControllerStub>();
+    animator->addIKPass(*pinner, [&](RiderAnimator& a) {
+        a.setIKPositionWeight(AvatarIKGoal::RightHand, 1);
+        a.setIKPosition(AvatarIKGoal::RightHand, goal);
+    });
+    animator->evaluate(kFrame);
+    EXPECT_LT(glm::length(hand->position() - goal), 0.003f);
+    const Quat held = arm->localRotation();
+    animator->evaluate(kFrame);
+    EXPECT_EQ(arm->localRotation(), held);
+
+    // The goal moves a centimetre: the hand follows.
+    goal += Vec3(0, 0.01f, 0);
+    animator->evaluate(kFrame);
+    EXPECT_LT(glm::length(hand->position() - goal), 0.003f);
+    // The whole figure moves with its goal, as on a riding bike: the hand stays on it.
+    Transform& root = animator->transform();
+    const Vec3 shift(1.5f, 0.2f, -3);
+    root.setPosition(root.position() + shift);
+    goal += shift;
+    animator->evaluate(kFrame);
+    EXPECT_LT(glm::length(hand->position() - goal), 0.003f);
+    // A bone moved by something else with the same goals: the figure is posed again.
+    arm->setLocalRotation(euler(10, 20, 30));
+    animator->evaluate(kFrame);
+    EXPECT_LT(glm::length(hand->position() - goal), 0.003f);
+    // A new lean with the same goals: the torso turns.
+    Transform* torso = animator->bones.torso.get();
+    const Quat upright = torso->localRotation();
+    animator->setFloat("right", 1);
+    animator->evaluate(kFrame);
+    EXPECT_GT(angleBetween(torso->localRotation(), upright), 1.0f);
+}
+
 TEST_F(RiderFigure, DisabledAnimatorLeavesTheFigureToThePhysics) {
     standAlone();
     Transform* arm = animator->bones.rightLowerArm.get();
