@@ -12,6 +12,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_system.h"
+#include "engine/scene/instantiate.h"
 
 namespace mt {
 
@@ -89,6 +90,26 @@ void BikeControl::awake() {
     }
     reserveParticles(*bikeParticles.shiftParticle1);
     reserveParticles(*bikeParticles.shiftParticle2);
+    // Each wheel's dust and its sound, made with the level rather than at the wheel's first touch
+    // of the ground, so that riding makes no objects; kept quiet until a wheel touches.
+    if (bikeParticles.brakeParticlePrefab) {
+        for (std::size_t i = 0; i < wheels.size() && i < Particle.size(); ++i) {
+            if (Particle[i]) continue;
+            GameObject* effect = instantiate(*bikeParticles.brakeParticlePrefab, &transform());
+            if (!effect) break;
+            effect->setName("WheelParticle");
+            effect->transform().setPositionAndRotation(wheels[i].wheel->position(), identityQuat());
+            effect->setActive(true);
+            if (auto* emitter = effect->getComponent<ParticleSystem>()) {
+                reserveParticles(*emitter);
+                emitter->emissionEnabled = false;
+            }
+            auto* source = effect->addComponent<AudioSource>();
+            source->playOnAwake = false;
+            source->loop = true;
+            Particle[i] = effect;
+        }
+    }
     sceneStart_ = world().time().time;
     ready_ = true;
 }

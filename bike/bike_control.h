@@ -57,7 +57,7 @@ public:
         Ref<AudioSource> nitro;
     };
     struct BikeParticles {
-        Ref<GameObject> brakeParticlePrefab;  // copied once per wheel on its first ground contact
+        Ref<GameObject> brakeParticlePrefab;  // copied once per wheel when the bike is made
         Ref<ParticleSystem> shiftParticle1;   // boost flames
         Ref<ParticleSystem> shiftParticle2;
     };

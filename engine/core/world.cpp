@@ -38,6 +38,9 @@ World::World() {
     newCalls_.reserve(16);
     startQueue_.reserve(64);
     destroyQueue_.reserve(16);
+    routines_.reserve(64);
+    spareRoutines_.reserve(64);
+    for (int i = 0; i < 16; ++i) spareRoutines_.push_back(std::make_unique<RoutineState>());
 }
 
 World::~World() {
@@ -435,7 +438,14 @@ RoutineId World::startRoutine(Component& owner, Routine r) {
         h.destroy();
         return 0;
     }
-    auto s = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> s;
+    if (spareRoutines_.empty()) {
+        s = std::make_unique<RoutineState>();
+    } else {
+        s = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+        *s = RoutineState{};
+    }
     s->id = ++lastRoutine_;
     s->h = h;
     s->owner = &owner;
@@ -473,6 +483,7 @@ void World::file(RoutineState* s) {
 void World::killRoutine(RoutineState* s) {
     s->h.destroy();
     std::size_t i = s->index;
+    spareRoutines_.push_back(std::move(routines_[i]));
     if (i + 1 != routines_.size()) {
         routines_[i] = std::move(routines_.back());
         routines_[i]->index = i;

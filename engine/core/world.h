@@ -185,6 +185,8 @@ private:
     std::vector<DelayedCall> newCalls_;
     bool runningCalls_ = false;
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    // States of ended routines, kept for the next ones so that starting one does not reach the heap.
+    std::vector<std::unique_ptr<RoutineState>> spareRoutines_;
     std::vector<RoutineState*> waitFrame_, waitGame_, waitReal_, waitEnd_;
     RoutineState* resuming_ = nullptr;
     RoutineId lastRoutine_ = 0;

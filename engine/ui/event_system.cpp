@@ -50,8 +50,9 @@ void walk(const GameObject& o, const Vec2& p, int sortingOrder, bool underCanvas
     }
     int mine = order++;
     if (underCanvas) {
-        for (auto* g : o.getComponents<Graphic>()) {
-            if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        for (const auto& component : o.components()) {
+            const Graphic* g = componentCast<Graphic>(component.get());
+            if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
             if (!screenRectOf(o).contains(p)) break;
             hits.push_back(const_cast<GameObject*>(&o));
             keys.emplace_back(sortingOrder, mine);
@@ -69,6 +70,13 @@ EventSystem::EventSystem(World& world) : world_(world) {
     input_->setTapResolver([this](std::string_view path) { return widgetCenter(path); });
     pointers_.reserve(8);
     keyPresses_.reserve(16);
+    // The scratch of a tap's hit test, made room for here so that the first taps of a level do not
+    // reach the heap: outermost canvases with their hierarchy keys, and the graphics hit.
+    tops_.resize(16);
+    for (auto& top : tops_) top.first.reserve(16);
+    hitObjects_.reserve(64);
+    hitKeys_.reserve(64);
+    hits_.reserve(64);
     // Triggers and canvases made before the service.
     for (EventTrigger* t : world.findObjectsOfType<EventTrigger>(true)) addKeyTrigger(*t);
     for (Canvas* c : world.findObjectsOfType<Canvas>(true)) addCanvas(*c);
@@ -77,6 +85,7 @@ EventSystem::EventSystem(World& world) : world_(world) {
 void EventSystem::addKeyTrigger(EventTrigger& t) {
     if (std::find(keyTriggers_.begin(), keyTriggers_.end(), &t) != keyTriggers_.end()) return;
     keyTriggers_.push_back(&t);
+    keyScratch_.reserve(keyTriggers_.size());  // room for a key press's copy of the list, made now
     keyTriggersSorted_ = false;
 }
 

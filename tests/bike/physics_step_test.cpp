@@ -12,7 +12,7 @@ protected:
     void pass() {
         inStep([&] { bike->wheelPass(); });
     }
-    // The effect object a wheel made on its first ground contact.
+    // The effect object of a wheel, made with the level.
     ParticleSystem* effect(int i) const {
         GameObject* o = bike->Particle[i].get();
         return o ? o->getComponent<ParticleSystem>() : nullptr;
@@ -267,12 +267,17 @@ TEST_F(Step, BrakeLightsBrightenWhileStandingOrBraking) {
 
 TEST_F(Step, RollingDustOnASurfaceWithTheDustFlag) {
     moveBikeTo({20, 0.98f, 20});  // the sand field
+    // Made with the level and quiet until a wheel touches: riding makes no objects.
+    GameObject* premade = bike->Particle[1].get();
+    ASSERT_NE(premade, nullptr);
+    EXPECT_FALSE(effect(1)->emissionEnabled);
     settle();
     bike->accel = 1;
     bike->brake = false;
     bike->speed = 10;
     pass();
     ASSERT_NE(effect(1), nullptr);
+    EXPECT_EQ(bike->Particle[1].get(), premade);
     EXPECT_EQ(bike->Particle[1]->name(), "WheelParticle");
     EXPECT_EQ(bike->Particle[1]->transform().parent(), &bike->transform());
     EXPECT_TRUE(bike->Particle[1]->activeSelf());
@@ -360,7 +365,9 @@ TEST_F(Step, ASidewaysSlideWithoutBrakeSkidsTheRearOnly) {
 }
 
 TEST_F(Step, NoGroundEffectTemplateNoEffects) {
+    // A level without the template: the ones made with the level are not there either.
     bike->bikeParticles.brakeParticlePrefab = nullptr;
+    for (auto& p : bike->Particle) p = nullptr;
     settle();
     bike->accel = 1;
     bike->speed = 10;
