@@ -93,8 +93,12 @@ void giveReward(const mt::World& world) {
 std::optional<bool> riderSeated(const mt::World& world) {
     mt::Component* rider = instanceOf(world, "BikeAnimation");
     if (!rider) return std::nullopt;
-    auto* timer = static_cast<float*>(fieldOf(*rider, "timer", mt::FieldKind::Float));
-    auto* player = dynamic_cast<mt::Transform*>(referenceOf(*rider, "player"));
+    return riderSeated(*rider);
+}
+
+bool riderSeated(mt::Component& rider) {
+    auto* timer = static_cast<float*>(fieldOf(rider, "timer", mt::FieldKind::Float));
+    auto* player = dynamic_cast<mt::Transform*>(referenceOf(rider, "player"));
     return timer && *timer == 0 && player && player->parent() != nullptr;
 }
 

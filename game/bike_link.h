@@ -37,5 +37,7 @@ void giveReward(const mt::World& world);
 // The rider sits on the bike: its crash hold (BikeAnimation.timer) is 0 and its root (`player`)
 // has a parent. None without a rider.
 std::optional<bool> riderSeated(const mt::World& world);
+// The same for a rider already found (a BikeAnimation).
+bool riderSeated(mt::Component& rider);
 
 }  // namespace bikelink

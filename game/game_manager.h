@@ -94,6 +94,7 @@ private:
     void returnBikeToCourse();
 
     mt::Ref<mt::Component> bike_;
+    mt::Ref<mt::Component> rider_;  // BikeAnimation, found once: asked every frame
     bool haveAllowedGround_ = false;
     mt::Vec3 allowedPosition_{0, 0, 0};
     float allowedHeight_ = 0;  // of the bike above that ground

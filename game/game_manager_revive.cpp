@@ -97,7 +97,9 @@ bool forbidden(const mt::RaycastHit& hit) {
 void game_Manager::trackAllowedGround() {
     if (isLevelFailed || isLevelComplete) return;
     if (!bike_) bike_ = bikelink::instanceOf(world(), "BikeControl");
-    if (!bike_ || !bikelink::riderSeated(world()).value_or(true)) return;
+    if (!bike_) return;
+    if (!rider_ || rider_->destroyed()) rider_ = bikelink::instanceOf(world(), "BikeAnimation");
+    if (rider_ && !bikelink::riderSeated(*rider_)) return;
     mt::Transform& bike = bike_->transform();
     mt::RaycastHit hit;
     // Wheels on the ground: within about a wheel below the body.
