@@ -123,6 +123,17 @@ std::span<const float> between(const std::vector<float>& s, double from, double 
     return a < b ? std::span<const float>(s).subspan(a, b - a) : std::span<const float>();
 }
 
+// The part of a capture from a margin after the first audible sample, as long as the sound played
+// less twice the margin. A loaded machine delays the device's writer against the wall clock, so a
+// sound that starts in silence is found where it starts, not where the clock says it should.
+std::span<const float> afterOnset(const std::vector<float>& s, double played, double margin = 0.1) {
+    std::size_t onset = 0;
+    while (onset < s.size() && std::abs(s[onset]) < 1e-3f) ++onset;
+    const auto a = onset + static_cast<std::size_t>(margin * kMixRate);
+    const auto b = std::min(s.size(), onset + static_cast<std::size_t>(std::max(0.0, played - margin) * kMixRate));
+    return a < b ? std::span<const float>(s).subspan(a, b - a) : std::span<const float>();
+}
+
 TEST(OpenAlBackend, EngineSoundRisesWithEngineSpeed) {
     auto engine = std::make_shared<AudioClip>(toAudioClip(*synthesizeClip("LowEngine")));
     float atPitch1 = 0, zcrAtPitch1 = 0;
@@ -137,7 +148,7 @@ TEST(OpenAlBackend, EngineSoundRisesWithEngineSpeed) {
         run.run(0.8);
         double to = run.now();
         auto mix = run.finish();
-        auto part = between(mix, from, to, 0.1);
+        auto part = afterOnset(mix, to - from);
         ASSERT_GT(part.size(), 20000u);
         auto f0 = test::fundamentalHz(part, kMixRate, 15, 400);
         ASSERT_TRUE(f0);
