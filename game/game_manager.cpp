@@ -91,6 +91,8 @@ void game_Manager::Resume() {
 }
 
 void game_Manager::ActiveGameplay() {
+    // The way the phone is held as play starts is straight ahead for the tilt steering.
+    mt::Input::calibrateTilt();
     setActive(SettingPanel, false);
     setActive(mainCanvas, true);
 }
