@@ -57,7 +57,11 @@ void SdlInput::handle(const SDL_Event& e, InputService& input) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize(input);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) foreground_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) foreground_ = true;
             break;
+        case SDL_APP_WILLENTERBACKGROUND: foreground_ = false; break;
+        case SDL_APP_DIDENTERFOREGROUND: foreground_ = true; break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;

@@ -13,7 +13,9 @@
 // - Screen coordinates are the input service's screen (screen.h): the window's drawable size,
 //   which this source keeps the service up to date with, so the mouse and fingers land on the
 //   pixels the canvases are drawn on.
-// - Closing the window (or SDL's quit request) is remembered for whoever runs the frames.
+// - Closing the window (or SDL's quit request) is remembered for whoever runs the frames, and so
+//   is the window losing or regaining focus, or a phone sending the app to the background and
+//   back.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,9 @@ public:
 
     // The window was closed or the system asked the program to end.
     bool closeRequested() const { return closeRequested_; }
+    // Whether the game is in the player's sight: the window has focus, the app is in front.
+    // Starts true; the last focus or background event decides.
+    bool foreground() const { return foreground_; }
     // A real accelerometer drives the acceleration (else the right mouse button does).
     bool hasAccelerometer() const { return sensor_ != nullptr; }
 
@@ -55,6 +60,7 @@ private:
     void* window_;
     void* sensor_ = nullptr;
     bool closeRequested_ = false;
+    bool foreground_ = true;
     bool leftDown_ = false;
     bool rightDown_ = false;
     bool sizeKnown_ = false;
