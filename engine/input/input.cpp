@@ -90,6 +90,11 @@ void Input::calibrateTilt() {
     if (InputService* in = service()) in->calibrateTilt();
 }
 
+bool Input::gamepadInUse() {
+    InputService* in = service();
+    return in && in->gamepadInUse();
+}
+
 bool Input::backKeyDown() {
     InputService* in = service();
     return in && in->backKeyDown();

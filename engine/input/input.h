@@ -39,6 +39,8 @@ struct Input {
     // given sensitivity; and the calibration that makes the way it is held now straight ahead.
     static float tiltSteer(float sensitivity = 1.0f);
     static void calibrateTilt();
+    // A gamepad gave the last live input.
+    static bool gamepadInUse();
     // The back key (escape) went down in this frame.
     static bool backKeyDown();
 };

@@ -94,6 +94,9 @@ public:
     // way the device is held now as straight ahead.
     const TiltFilter& tilt() const { return tilt_; }
     void calibrateTilt() { tilt_.calibrate(); }
+    // A gamepad gave the last live input (a source says so; see sdl_gamepad.h).
+    bool gamepadInUse() const { return gamepadInUse_; }
+    void setGamepadInUse(bool u) { gamepadInUse_ = u; }
     bool backKeyDown() const { return keyDown(Key::Escape); }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
     // Logs "Input Key named: <name> is unknown" once per name.
@@ -164,6 +167,7 @@ private:
     TapResolver tapResolver_;
 
     TiltFilter tilt_;
+    bool gamepadInUse_ = false;
     InputScript recorded_;
     bool recording_ = false;
     double recordStart_ = 0;

@@ -49,9 +49,12 @@ void SdlInput::poll(InputService& input) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, input);
+    input.setGamepadInUse(gamepads_.inUse());
 }
 
 void SdlInput::handle(const SDL_Event& e, InputService& input) {
+    if (gamepads_.handle(e, input)) return;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) gamepads_.setInUse(false);
     switch (e.type) {
         case SDL_QUIT: closeRequested_ = true; break;
         case SDL_WINDOWEVENT:
