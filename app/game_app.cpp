@@ -14,6 +14,7 @@
 #include "app/all_types.h"
 #include "app/desktop_host.h"
 #include "bike/bike_report.h"
+#include "bike/state_hash.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/openal_backend.h"
@@ -223,6 +224,9 @@ void GameApp::buildServices() {
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
     // Game time: stands still while the time scale is 0 and while an ad covers the game.
     sections_.push_back([this](RunReport& r) { r.set("game_seconds", world_.time().time); });
+    // After the physics, so that it folds in each step's result.
+    auto& stateHash = world_.addService<StateHash>();
+    sections_.push_back([&stateHash](RunReport& r) { r.set("state_hash", stateHash.hex()); });
     // Last, so that every row follows its physics step.
     if (!options_.trace.empty()) world_.addService<BikeTrace>(options_.trace);
 }
