@@ -21,6 +21,10 @@
 
 using namespace mt;
 
+// Under the leak checker: libdbus, which SDL's video start connects to the session bus through,
+// keeps a buffer for the life of the process on purpose.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 class WindowFocus : public ::testing::Test {
