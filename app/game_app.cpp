@@ -14,6 +14,7 @@
 #include "app/all_types.h"
 #include "app/desktop_host.h"
 #include "bike/bike_report.h"
+#include "bike/state_hash.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_service.h"
 #include "engine/audio/openal_backend.h"
@@ -35,6 +36,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/draw/ui_renderer.h"
 #include "engine/ui/event_system.h"
+#include "game/app_focus.h"
 #include "game/level_report.h"
 
 namespace mt {
@@ -145,7 +147,10 @@ std::filesystem::path screenshotPath() {
 
 std::filesystem::path defaultContentFolder() { return std::filesystem::path(MT_SOURCE_DIR) / "content"; }
 
-GameApp::GameApp(AppOptions options) : options_(std::move(options)) {
+GameApp::GameApp(AppOptions options) : GameApp(std::move(options), nullptr) {}
+
+GameApp::GameApp(AppOptions options, std::unique_ptr<HostBridge> host)
+    : options_(std::move(options)), injectedHost_(std::move(host)) {
     // Services log while they start (a damaged preference file, say); those lines belong to the run.
     CurrentWorld current(world_);
     buildServices();
@@ -176,7 +181,8 @@ void GameApp::buildServices() {
     input.setScreenSize(options_.width, options_.height);
     world_.addService<EventSystem>(world_);
 
-    auto& host = world_.addService<HostService>(makeHostBridge(world_, options_));
+    auto& host = world_.addService<HostService>(injectedHost_ ? std::move(injectedHost_)
+                                                              : makeHostBridge(world_, options_));
     sections_.push_back([&host](RunReport& r) {
         r.set("host_calls", hostCallsSection(host));
         r.set("host_callbacks", hostCallbacksSection(host));
@@ -218,6 +224,9 @@ void GameApp::buildServices() {
     sections_.push_back([this](RunReport& r) { r.set("bike", bikeReport(world_)); });
     // Game time: stands still while the time scale is 0 and while an ad covers the game.
     sections_.push_back([this](RunReport& r) { r.set("game_seconds", world_.time().time); });
+    // After the physics, so that it folds in each step's result.
+    auto& stateHash = world_.addService<StateHash>();
+    sections_.push_back([&stateHash](RunReport& r) { r.set("state_hash", stateHash.hex()); });
     // Last, so that every row follows its physics step.
     if (!options_.trace.empty()) world_.addService<BikeTrace>(options_.trace);
 }
@@ -289,45 +298,12 @@ RunReport GameApp::report() {
 }
 
 int GameApp::run() {
-    if (!windowError_.empty()) {
-        std::fprintf(stderr, "mototrial: %s\n", windowError_.c_str());
-        return 1;
-    }
-    {
-        CurrentWorld current(world_);
-        std::string error;
-        // A scene that is not in the list, or a script that does not parse, is a bad value: 2.
-        if (!options_.scene.empty() && world_.service<SceneManager>()->positionOf(options_.scene) < 0) {
-            std::fprintf(stderr, "mototrial: there is no scene \"%s\" in the scene list\n", options_.scene.c_str());
-            return 2;
-        }
-        if (auto* trace = world_.service<BikeTrace>(); trace && !trace->ok()) {
-            std::fprintf(stderr, "mototrial: cannot write the trace to %s: %s\n", options_.trace.c_str(),
-                         trace->error().c_str());
-            return 1;
-        }
-        if (!startInput(error)) {
-            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
-            return 2;
-        }
-        if (!startScene(error)) {
-            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
-            return 1;
-        }
-        awaitSounds();
-    }
-    InputService* input = world_.service<InputService>();
-    if (!options_.record.empty()) input->startRecording();
     int exitCode = 0;
+    if (!begin(exitCode)) return exitCode;
     const float fixedDt = static_cast<float>(options_.frameDt);
-    const DeviceState* device = world_.service<DeviceState>();
-    DesktopHost* desktop = world_.service<DesktopHost>();
-    bool covered = false;
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const double cpuAtStart = processCpuSeconds();
-    auto last = start;
-    for (framesRun_ = 0; !finished();) {
+    auto last = Clock::now();
+    for (;;) {
         // A window's frames last as long as they really take; the world's fixed steps catch up
         // and cap a long stall.
         float dt = fixedDt;
@@ -336,33 +312,90 @@ int GameApp::run() {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        if (desktop && desktop->covering()) {
-            if (!covered) {
-                covered = true;
-                coveredSound_ = world_.service<AudioService>()->paused();
-            }
-            coveredFrame(dt);
-        } else {
-            if (covered) {
-                covered = false;
-                world_.service<AudioService>()->setPaused(coveredSound_);
-            }
-            world_.frame(dt);
-        }
-        if (framesRun_ == 0)
-            firstFrameAt_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        ++framesRun_;
-        if (sdlInput_) afterWindowFrame();
-        if (device->quitRequested() || (sdlInput_ && sdlInput_->closeRequested())) break;
-        if (!input->scriptErrors().empty()) {
-            std::fprintf(stderr, "mototrial: input script: %s\n", input->scriptErrors().front().c_str());
-            exitCode = 1;
-            break;
-        }
+        if (!frame(dt)) break;
     }
-    wallSeconds_ = std::chrono::duration<double>(Clock::now() - start).count();
-    cpuSeconds_ = processCpuSeconds() - cpuAtStart;
+    return end();
+}
 
+bool GameApp::begin(int& exitCode) {
+    exitCode = 0;
+    if (!windowError_.empty()) {
+        std::fprintf(stderr, "mototrial: %s\n", windowError_.c_str());
+        exitCode = 1;
+        return false;
+    }
+    {
+        CurrentWorld current(world_);
+        std::string error;
+        // A scene that is not in the list, or a script that does not parse, is a bad value: 2.
+        if (!options_.scene.empty() && world_.service<SceneManager>()->positionOf(options_.scene) < 0) {
+            std::fprintf(stderr, "mototrial: there is no scene \"%s\" in the scene list\n", options_.scene.c_str());
+            exitCode = 2;
+            return false;
+        }
+        if (auto* trace = world_.service<BikeTrace>(); trace && !trace->ok()) {
+            std::fprintf(stderr, "mototrial: cannot write the trace to %s: %s\n", options_.trace.c_str(),
+                         trace->error().c_str());
+            exitCode = 1;
+            return false;
+        }
+        if (!startInput(error)) {
+            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
+            exitCode = 2;
+            return false;
+        }
+        if (!startScene(error)) {
+            std::fprintf(stderr, "mototrial: %s\n", error.c_str());
+            exitCode = 1;
+            return false;
+        }
+        awaitSounds();
+    }
+    if (!options_.record.empty()) world_.service<InputService>()->startRecording();
+    exitCode_ = 0;
+    framesRun_ = 0;
+    startTime_ = std::chrono::steady_clock::now();
+    cpuAtStart_ = processCpuSeconds();
+    return true;
+}
+
+bool GameApp::frame(float dt) {
+    if (finished()) return false;
+    // While the desktop host's placeholder covers the game, the game stands still.
+    DesktopHost* desktop = world_.service<DesktopHost>();
+    if (desktop && desktop->covering()) {
+        if (!covered_) {
+            covered_ = true;
+            coveredSound_ = world_.service<AudioService>()->paused();
+        }
+        coveredFrame(dt);
+    } else {
+        if (covered_) {
+            covered_ = false;
+            world_.service<AudioService>()->setPaused(coveredSound_);
+        }
+        world_.frame(dt);
+    }
+    if (framesRun_ == 0)
+        firstFrameAt_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    ++framesRun_;
+    if (sdlInput_) {
+        afterWindowFrame();
+        if (sdlInput_->foreground() != foreground_) setForeground(sdlInput_->foreground());
+    }
+    if (world_.service<DeviceState>()->quitRequested() || (sdlInput_ && sdlInput_->closeRequested())) return false;
+    const InputService* input = world_.service<InputService>();
+    if (!input->scriptErrors().empty()) {
+        std::fprintf(stderr, "mototrial: input script: %s\n", input->scriptErrors().front().c_str());
+        exitCode_ = 1;
+        return false;
+    }
+    return !finished();
+}
+
+int GameApp::end() {
+    wallSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count();
+    cpuSeconds_ = processCpuSeconds() - cpuAtStart_;
     if (std::string error; !writeOutputs(error)) {
         std::fprintf(stderr, "mototrial: %s\n", error.c_str());
         return 1;
@@ -375,7 +408,15 @@ int GameApp::run() {
             return 1;
         }
     }
-    return exitCode;
+    return exitCode_;
+}
+
+void GameApp::setForeground(bool foreground) {
+    if (foreground == foreground_) return;
+    foreground_ = foreground;
+    CurrentWorld current(world_);
+    world_.log().write(foreground ? "The game is back in front" : "The game went to the background");
+    game::setForeground(world_, foreground);
 }
 
 void GameApp::coveredFrame(float dt) {

@@ -5,6 +5,7 @@
 // addition.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -20,6 +21,7 @@
 
 namespace mt {
 
+class HostBridge;
 class SdlInput;
 
 // The game's own content folder, next to its sources.
@@ -28,6 +30,9 @@ std::filesystem::path defaultContentFolder();
 class GameApp {
 public:
     explicit GameApp(AppOptions options);
+    // A game embedded in a host of its own: its host calls go through `host` (the options' host
+    // choice is then unused).
+    GameApp(AppOptions options, std::unique_ptr<HostBridge> host);
     ~GameApp();
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
@@ -36,6 +41,18 @@ public:
     // then writes the report, the input recording and the screenshot. Returns the process exit
     // code: 1 at once when the window could not be opened.
     int run();
+
+    // The same run for a host that drives the frames itself: begin() once (false: the run cannot
+    // start, `exitCode` says why as run() would), then frame() as long as it returns true (false:
+    // the game quit, the window was closed, the input script failed or the frames the options ask
+    // for are done), then end() for the outputs and the exit code.
+    bool begin(int& exitCode);
+    bool frame(float dt);
+    int end();
+    // The game goes out of the player's sight (false) or comes back (true); see game/app_focus.h.
+    // A window reports its own focus; an embedding host calls this.
+    void setForeground(bool foreground);
+    bool foreground() const { return foreground_; }
 
     World& world() { return world_; }
     const AppOptions& options() const { return options_; }
@@ -72,6 +89,12 @@ private:
     // Why the window mode has no window; empty when it has one or runs headless.
     std::string windowError_;
     int sleepTimeoutApplied_ = SleepTimeout::systemSetting;
+    std::unique_ptr<HostBridge> injectedHost_;
+    bool foreground_ = true;
+    int exitCode_ = 0;
+    std::chrono::steady_clock::time_point startTime_;
+    double cpuAtStart_ = 0;
+    bool covered_ = false;
     std::vector<ReportSection> sections_;
     std::future<std::vector<SynthClip>> pendingSounds_;
     long long framesRun_ = 0;

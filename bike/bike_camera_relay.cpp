@@ -1,7 +1,13 @@
 #include "bike/bike_camera_relay.h"
 
 #include "bike/bike_camera.h"
+
+#include <algorithm>
+#include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/graphic.h"
 
 namespace mt {
 
@@ -46,6 +52,26 @@ void BikeCameraRelay::PoliceLightSwitch() {
 
 void BikeCameraRelay::update() {
     withCamera([](BikeCamera& c) { c.ShowBikeUI(); });
+    if (Input::gamepadInUse() != dimmed_) dimControls(!dimmed_);
+}
+
+void BikeCameraRelay::dimControls(bool dim) {
+    constexpr float kDimmed = 1.0f / 3;
+    dimmed_ = dim;
+    if (!dim) {
+        for (auto& [graphic, alpha] : undimmed_)
+            if (graphic) graphic->color.a = alpha;
+        undimmed_.clear();
+        return;
+    }
+    for (EventTrigger* control : gameObject().getComponentsInChildren<EventTrigger>(true))
+        for (Graphic* g : control->gameObject().getComponentsInChildren<Graphic>(true)) {
+            // A control inside another is dimmed once.
+            if (std::any_of(undimmed_.begin(), undimmed_.end(), [&](const auto& u) { return u.first.get() == g; }))
+                continue;
+            undimmed_.emplace_back(g, g->color.a);
+            g->color.a *= kDimmed;
+        }
 }
 
 }  // namespace mt

@@ -2,10 +2,15 @@
 // levels, so its widgets cannot name the camera of the scene they end up in; they call these
 // operations on the canvas instead, and each goes on to BikeCamera.instance with the same value.
 // Every frame it also refreshes the dashboard (BikeCamera.ShowBikeUI), so the dashboard is current
-// whenever the canvas is shown.
+// whenever the canvas is shown. While a gamepad is in use the on-screen controls are dimmed (their
+// pictures at a third of their opacity); a touch or a key brings them back.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace mt {
 
@@ -21,6 +26,11 @@ public:
     void PoliceLightSwitch();
 
     void update() override;
+
+private:
+    void dimControls(bool dim);
+    bool dimmed_ = false;
+    std::vector<std::pair<Ref<class Graphic>, float>> undimmed_;  // each picture's own opacity
 };
 
 }  // namespace mt

@@ -88,7 +88,8 @@ void BikeControl::readInput() {
     switch (controlMode) {
         case ControlMode::tilt:
             accel = accelFwd != 0 ? accelFwd : accelBack;
-            steer = moveTowards(steer, Input::acceleration().x, 0.1f);
+            // The tilt is filtered, calibrated and clamped before it steers (tilt_filter.h).
+            steer = moveTowards(steer, Input::tiltSteer(Prefs::getFloat(prefkey::tiltSensitivity, 1.0f)), 0.1f);
             break;
         case ControlMode::touch:
             accel = accelFwd != 0 ? accelFwd : accelBack;

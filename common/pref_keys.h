@@ -12,6 +12,9 @@ inline constexpr std::string_view vibrationStatus = "VibrationStatus";  // "ON" 
 inline constexpr std::string_view bgmType = "BGM_TYPE";                 // int: 1 music on, 0 off
 inline constexpr std::string_view bgmVolumeType = "BGM_VOLUME_TYPE";    // int: 0 … 10
 
+// Keys of the game's own beyond the original set.
+inline constexpr std::string_view tiltSensitivity = "TiltSensitivity";  // float: 0.25 … 4, 1 by default
+
 // The two values of the status keys.
 inline constexpr std::string_view on = "ON";
 inline constexpr std::string_view off = "OFF";

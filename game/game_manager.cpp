@@ -14,7 +14,9 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/text.h"
+#include "game/best_time.h"
 #include "game/bike_link.h"
+#include "game/timer.h"
 #include "game/scene_objects.h"
 #include "host/admanager.h"
 
@@ -91,6 +93,8 @@ void game_Manager::Resume() {
 }
 
 void game_Manager::ActiveGameplay() {
+    // The way the phone is held as play starts is straight ahead for the tilt steering.
+    mt::Input::calibrateTilt();
     setActive(SettingPanel, false);
     setActive(mainCanvas, true);
 }
@@ -114,6 +118,7 @@ void game_Manager::LevelComplete() {
     if (!isLevelComplete) {
         isLevelComplete = true;
         mt::Host::call("GameOver");
+        showBestTime();
     }
     setActive(mainCanvas, false);
     mt::Time::setTimeScale(0);
@@ -173,4 +178,15 @@ void game_Manager::silenceBike() { bikelink::silenceBike(world()); }
 void game_Manager::adBeforeLeaving() {
     mt::Log::line("广告1");
     mt::Host::call("ShowAD");
+}
+
+// The ride's race time against the level's best, on the complete panel's "Card/BestTime" text
+// when the panel has one; the best is stored only when this ride beat it.
+void game_Manager::showBestTime() {
+    const Timer* timer = world().findObjectOfType<Timer>();
+    if (!timer) return;
+    const game::BestTimeResult r = game::recordBestTime(mt::Scenes::active().name, timer->elapsed);
+    if (!levelCompletePanel) return;
+    if (mt::Transform* t = levelCompletePanel->transform().find("Card/BestTime"))
+        if (auto* text = t->gameObject().getComponent<mt::Text>()) text->text = game::bestTimeCaption(r);
 }

@@ -56,6 +56,8 @@ public:
     static mt::Ref<game_Manager> instance;
 
     void awake() override;
+    // The complete panel's time against the level's best (best_time.h).
+    void showBestTime();
     void start() override;
     void update() override;
 

@@ -73,7 +73,7 @@ void AudioService::sync(AudioSource& s, float dt) {
     if (!justStarted && s.voiceStarted_ && clip != s.voiceClip_) s.state_ = State::Stopped;
     if (!clip) s.state_ = State::Stopped;
 
-    bool held = paused_ && !s.ignoreListenerPause;
+    bool held = (paused_ && !s.ignoreListenerPause) || suspended_;
     if (s.state_ == State::Playing && !held && !justStarted) {
         s.time_ += dt * std::fabs(s.pitch);
         float len = clip->length();

@@ -29,6 +29,10 @@ public:
     // The game's AudioListener.pause: holds every source that does not ignore it.
     bool paused() const { return paused_; }
     void setPaused(bool p) { paused_ = p; }
+    // While the game is in the background every source is held, also those that ignore the
+    // listener's pause; they go on where they were when it comes back.
+    bool suspended() const { return suspended_; }
+    void setSuspended(bool s) { suspended_ = s; }
 
     // Clips made at start-up (the game synthesises its sounds), found by name.
     void addClip(std::shared_ptr<AudioClip> clip);
@@ -47,6 +51,7 @@ private:
     VoiceId lastVoice_ = 0;
     float volume_ = 1.0f;
     bool paused_ = false;
+    bool suspended_ = false;
 };
 
 // Static facade over the current world's audio service, in the game's words.

@@ -81,6 +81,20 @@ Vec3 Input::acceleration() {
     return in ? in->acceleration() : Vec3(0, 0, 0);
 }
 
+float Input::tiltSteer(float sensitivity) {
+    InputService* in = service();
+    return in ? in->tilt().steer(sensitivity) : 0.0f;
+}
+
+void Input::calibrateTilt() {
+    if (InputService* in = service()) in->calibrateTilt();
+}
+
+bool Input::gamepadInUse() {
+    InputService* in = service();
+    return in && in->gamepadInUse();
+}
+
 bool Input::backKeyDown() {
     InputService* in = service();
     return in && in->backKeyDown();

@@ -35,6 +35,12 @@ struct Input {
     static Touch getTouch(int index);
     static const std::vector<Touch>& touches();
     static Vec3 acceleration();
+    // The steering the device's tilt asks for (filtered, calibrated, dead zone, clamped), at the
+    // given sensitivity; and the calibration that makes the way it is held now straight ahead.
+    static float tiltSteer(float sensitivity = 1.0f);
+    static void calibrateTilt();
+    // A gamepad gave the last live input.
+    static bool gamepadInUse();
     // The back key (escape) went down in this frame.
     static bool backKeyDown();
 };

@@ -24,6 +24,7 @@
 
 #include "engine/core/service.h"
 #include "engine/input/input_script.h"
+#include "engine/input/tilt_filter.h"
 #include "engine/input/key.h"
 #include "engine/input/touch.h"
 #include "engine/math/math.h"
@@ -89,6 +90,13 @@ public:
     bool buttonUp(std::string_view name) const;
     const std::vector<Touch>& touches() const { return touches_; }
     const Vec3& acceleration() const { return accel_; }
+    // The tilt steering, filtered once per physics step (tilt_filter.h); calibrate() takes the
+    // way the device is held now as straight ahead.
+    const TiltFilter& tilt() const { return tilt_; }
+    void calibrateTilt() { tilt_.calibrate(); }
+    // A gamepad gave the last live input (a source says so; see sdl_gamepad.h).
+    bool gamepadInUse() const { return gamepadInUse_; }
+    void setGamepadInUse(bool u) { gamepadInUse_ = u; }
     bool backKeyDown() const { return keyDown(Key::Escape); }
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
     // Logs "Input Key named: <name> is unknown" once per name.
@@ -96,6 +104,7 @@ public:
 
     // Brings the state up to this frame; runs once per frame, later calls in it do nothing.
     void frameStart(World& world) override;
+    void fixedStep(World&, float dt) override { tilt_.update(accel_.x, dt); }
 
 private:
     struct KeyState {
@@ -157,6 +166,8 @@ private:
     std::vector<std::string> errors_;
     TapResolver tapResolver_;
 
+    TiltFilter tilt_;
+    bool gamepadInUse_ = false;
     InputScript recorded_;
     bool recording_ = false;
     double recordStart_ = 0;

@@ -49,15 +49,22 @@ void SdlInput::poll(InputService& input) {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, input);
+    input.setGamepadInUse(gamepads_.inUse());
 }
 
 void SdlInput::handle(const SDL_Event& e, InputService& input) {
+    if (gamepads_.handle(e, input)) return;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) gamepads_.setInUse(false);
     switch (e.type) {
         case SDL_QUIT: closeRequested_ = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize(input);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) foreground_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) foreground_ = true;
             break;
+        case SDL_APP_WILLENTERBACKGROUND: foreground_ = false; break;
+        case SDL_APP_DIDENTERFOREGROUND: foreground_ = true; break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;

@@ -13,7 +13,10 @@
 // - Screen coordinates are the input service's screen (screen.h): the window's drawable size,
 //   which this source keeps the service up to date with, so the mouse and fingers land on the
 //   pixels the canvases are drawn on.
-// - Closing the window (or SDL's quit request) is remembered for whoever runs the frames.
+// - Gamepads press the keys of the on-screen controls (sdl_gamepad.h).
+// - Closing the window (or SDL's quit request) is remembered for whoever runs the frames, and so
+//   is the window losing or regaining focus, or a phone sending the app to the background and
+//   back.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "engine/input/input_source.h"
+#include "engine/input/sdl_gamepad.h"
 #include "engine/math/math.h"
 
 union SDL_Event;
@@ -41,8 +45,13 @@ public:
 
     // The window was closed or the system asked the program to end.
     bool closeRequested() const { return closeRequested_; }
+    // Whether the game is in the player's sight: the window has focus, the app is in front.
+    // Starts true; the last focus or background event decides.
+    bool foreground() const { return foreground_; }
     // A real accelerometer drives the acceleration (else the right mouse button does).
     bool hasAccelerometer() const { return sensor_ != nullptr; }
+    // The gamepads plugged in; whether one gave the last input (not a key, mouse or finger).
+    const SdlGamepads& gamepads() const { return gamepads_; }
 
 private:
     void handle(const SDL_Event& e, InputService& input);
@@ -54,7 +63,9 @@ private:
 
     void* window_;
     void* sensor_ = nullptr;
+    SdlGamepads gamepads_;
     bool closeRequested_ = false;
+    bool foreground_ = true;
     bool leftDown_ = false;
     bool rightDown_ = false;
     bool sizeKnown_ = false;

@@ -1,0 +1,58 @@
+#include "bike/state_hash.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bike/bike_animation.h"
+#include "bike/bike_control.h"
+#include "bike/bike_report.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace mt {
+
+namespace {
+
+void fold(std::uint64_t& h, const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+}
+
+void foldFloats(std::uint64_t& h, std::initializer_list<float> values) {
+    for (float v : values) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        fold(h, &bits, sizeof bits);
+    }
+}
+
+void foldBodies(std::uint64_t& h, const GameObject& root) {
+    for (const Rigidbody* b : root.getComponentsInChildren<Rigidbody>(true)) {
+        const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
+        const Quat q = b->rotation();
+        foldFloats(h, {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
+    }
+}
+
+}  // namespace
+
+void StateHash::fixedStep(World& world, float) {
+    ++steps_;
+    fold(hash_, &steps_, sizeof steps_);
+    if (const BikeControl* bike = findBike(world)) foldBodies(hash_, bike->gameObject());
+    if (const BikeAnimation* rider = BikeAnimation::instance.get(); rider && rider->player)
+        foldBodies(hash_, rider->player->gameObject());
+}
+
+std::string StateHash::hex() const {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash_));
+    return buf;
+}
+
+}  // namespace mt
