@@ -64,7 +64,7 @@ TEST(TransformPose, ReadsFollowEveryMoveOfTheTransformOrItsAncestors) {
         const Vec3 p = vec();
         expectNear(r.transformPoint(p), chainPoint(r, p), "transformPoint");
         expectNear(r.inverseTransformPoint(r.transformPoint(p)), p, "inverseTransformPoint");
-        if (moved && t[4]->isChildOf(&x)) EXPECT_NE(t[4]->version(), lastVersion) << "moved at step " << step;
+        if (moved && t[4]->isChildOf(&x)) { EXPECT_NE(t[4]->version(), lastVersion) << "moved at step " << step; }
         lastVersion = t[4]->version();
     }
 }

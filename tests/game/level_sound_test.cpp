@@ -133,7 +133,7 @@ TEST(GameSound, TheEngineLayersRiseWithTheThrottleAfterTheMenus) {
     RecordProperty("layers_open", std::to_string(lowOpen) + " " + std::to_string(highOpen));
     EXPECT_GT(open, 0.01f) << "nothing heard under throttle";
     // The windows are placed by the wall clock: only frames that kept pace with it put them right.
-    if (worstLag < 0.03) EXPECT_GT(open, idle * 1.25f) << "idle " << idle << ", open " << open;
+    if (worstLag < 0.03) { EXPECT_GT(open, idle * 1.25f) << "idle " << idle << ", open " << open; }
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(SelectionTest, AnAnswerNamingNoLevelUnlocksNothing) {
     for (const char* key : {"ControlMode", "level11", "", "level0"}) {
         host->inbox().post({"LevelSelection", "PlayVideoSuccess", key});
         frame();
-        if (*key) EXPECT_FALSE(prefs->hasKey(key)) << key;
+        if (*key) { EXPECT_FALSE(prefs->hasKey(key)) << key; }
     }
     EXPECT_EQ(prefs->getInt("ControlMode"), 0);
 }
@@ -174,7 +174,7 @@ TEST_F(SelectionTest, LevelButtonsShowThumbnailsNumbersAndLevelsStillToCome) {
         const bool picture = n == 2;  // the test content has a thumbnail for level 2 alone
         EXPECT_EQ(thumbs[n - 1]->gameObject().activeSelf(), picture);
         EXPECT_EQ(numbers[n - 1]->activeSelf(), !picture);
-        if (picture) EXPECT_EQ(thumbs[n - 1]->sprite, "level_thumb_level2");
+        if (picture) { EXPECT_EQ(thumbs[n - 1]->sprite, "level_thumb_level2"); }
         EXPECT_EQ(badges[n - 1]->activeSelf(), n > 4);
     }
 }
