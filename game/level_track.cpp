@@ -7,7 +7,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/destination_point.h"
+#include "game/falling_plank.h"
+#include "game/on_hit_ground.h"
 #include "game/level_track_parts.h"
 #include "game/level_track_scenery.h"
 #include "game/level_track_tunnel.h"
@@ -24,12 +29,18 @@ const char* kindName(TrackPieceKind k) {
         case TrackPieceKind::steps: return "steps";
         case TrackPieceKind::obstacle: return "obstacle";
         case TrackPieceKind::finish: return "finish";
+        case TrackPieceKind::pool: return "pool";
+        case TrackPieceKind::plank: return "plank";
         case TrackPieceKind::tunnel: return "tunnel";
     }
     return "piece";
 }
 
 constexpr float kBridgeWidth = 3;
+constexpr float kPlankWidth = 1.4f;
+constexpr float kPlankThickness = 0.25f;
+constexpr float kPoolDepth = 0.5f;     // a pool's surface below the track
+constexpr float kPoolCatch = 0.8f;     // its trigger above the track's level
 constexpr float kDeckThickness = 0.3f;
 constexpr float kRampSkin = 0.3f;  // thickness of the sloping box a ramp is ridden on
 constexpr mt::Color kLine{0.92f, 0.92f, 0.88f};
@@ -38,6 +49,7 @@ constexpr mt::Color kTimber{0.42f, 0.28f, 0.16f};
 constexpr mt::Color kCrate{0.72f, 0.5f, 0.26f};
 constexpr mt::Color kCrateEdge{0.45f, 0.3f, 0.15f};
 constexpr mt::Color kLog{0.46f, 0.3f, 0.18f};
+constexpr mt::Color kRock{0.5f, 0.49f, 0.46f};
 constexpr mt::Color kFinishRed{0.85f, 0.12f, 0.1f};
 constexpr mt::Color kHazard{0.95f, 0.75f, 0.1f};
 
@@ -59,6 +71,8 @@ public:
             case TrackPieceKind::steps: steps(p, name); break;
             case TrackPieceKind::obstacle: obstacle(p, name); break;
             case TrackPieceKind::finish: finish(p, name); break;
+            case TrackPieceKind::pool: pool(p, name); break;
+            case TrackPieceKind::plank: plank(p, name); break;
             case TrackPieceKind::tunnel: tunnel(p, name); break;
         }
     }
@@ -212,7 +226,14 @@ private:
         mt::Transform& b = base.transform();
         const mt::Vec3 at(p.offset, t_.thickness / 2 + p.size.y / 2, 0);
         // A plain solid of the track's own hierarchy, untagged: the rider's probe counts it.
-        if (p.log) {
+        if (p.rock) {
+            // A boulder sunk into the ground: a sphere `size.x` across showing `size.y` of itself.
+            const float r = p.size.x / 2;
+            auto& rock = parts_.object(b, "Rock", {p.offset, t_.thickness / 2 + p.size.y - r, 0},
+                                       mt::angleAxis(static_cast<float>(name.size() * 37 % 360), {0, 1, 0}));
+            parts_.sphere(rock, r, kRock, 9);
+            parts_.solidSphere(rock, r);
+        } else if (p.log) {
             const float r = p.size.y / 2;
             auto& log = parts_.object(b, "Log", at, mt::angleAxis(90, {0, 0, 1}));
             parts_.cylinder(log, r, p.size.x, kLog, 9);
@@ -265,6 +286,59 @@ private:
         z += len;
     }
 
+    // Forbidden ground across the track, set into it: the player sees it, and a bike whose wheels
+    // touch it has its body in the trigger over it.
+    void pool(const TrackPiece& p, const std::string& name) {
+        const float w = widthOf(p), len = p.length, th = t_.thickness;
+        const std::string tag = p.surface.empty() ? "lava" : p.surface;
+        auto& pit = parts_.object(track_, name, {0, y, z + len / 2});
+        mt::Transform& b = pit.transform();
+        auto& surface = parts_.object(b, "Surface", {0, -kPoolDepth, 0});
+        parts_.box(surface, {w, 0.02f, len}, track::surfaceColor(tag));
+        // Its banks, so it reads as a basin cut into the road.
+        for (float side : {-1.0f, 1.0f}) {
+            parts_.slab(b, "Edge", {0, -th / 2, side * (len / 2 - 0.15f)}, {w, th, 0.3f}, t_.surface,
+                        track::shade(track::surfaceColor(t_.surface), 0.8f));
+        }
+        parts_.slab(b, "Bed", {0, -kPoolDepth - 0.5f - th / 2, 0}, {w, th, len}, tag, track::shade(track::surfaceColor(tag), 0.5f));
+        auto& hazard = parts_.object(b, "Hazard", {0, 0, 0}, mt::identityQuat(), tag);
+        const float bottom = -kPoolDepth - 0.5f, top = kPoolCatch;
+        parts_.triggerBox(hazard, {w, top - bottom, len - 0.6f}, {0, (top + bottom) / 2, 0});
+        hazard.setLayer(mt::Physics::kIgnoreRaycastLayer);  // no ray stops at it: neither the wheels nor the rider's eye
+        hazard.addComponent<OnHitGround>();
+        supports(b, z, z + len, y - kPoolDepth - 0.5f - th, w);
+        z += len;
+    }
+
+    void plank(const TrackPiece& p, const std::string& name) {
+        const float w = p.width > 0 ? p.width : kPlankWidth, len = p.length;
+        mt::GameObject& deck = parts_.slab(track_, name, {p.offset, y - kPlankThickness / 2, z + len / 2},
+                                           {w, kPlankThickness, len}, "bri", track::surfaceColor("bri"));
+        mt::Transform& d = deck.transform();
+        for (float s = 1.2f; s < len; s += 1.2f) {
+            auto& joint = parts_.object(d, "Joint", {0, kPlankThickness / 2 + 0.003f, s - len / 2}, mt::identityQuat(), "bri");
+            parts_.box(joint, {w, 0.006f, 0.04f}, kTimber);
+        }
+        if (p.fall) {
+            // A darker plank, so the rider can tell the ones that give way.
+            deck.getComponent<mt::MeshRenderer>()->material.color = track::shade(track::surfaceColor("bri"), 0.62f);
+            auto& sensor = parts_.object(d, "Sensor", {0, 0, 0}, mt::identityQuat(), "bri");
+            parts_.triggerBox(sensor, {w + 0.6f, 2.0f, len}, {0, 1.0f, 0});
+            sensor.setLayer(mt::Physics::kIgnoreRaycastLayer);
+            auto* f = sensor.addComponent<FallingPlank>();
+            f->delay = p.delay;
+            f->plank = &d;
+        } else if (t_.water.enabled) {
+            const float foot = t_.water.level - 1, top = y - kPlankThickness;
+            for (float s : {-len / 2 + 0.4f, len / 2 - 0.4f}) {
+                auto& pile = parts_.object(d, "Pile", {0, (top + foot) / 2 - (y - kPlankThickness / 2), s},
+                                           mt::identityQuat(), "bri");
+                parts_.cylinder(pile, 0.15f, top - foot, kTimber, 6);
+            }
+        }
+        z += len;
+    }
+
     void tunnel(const TrackPiece& p, const std::string& name) {
         mt::GameObject& base = ground(p, name);
         track::tunnelOver(parts_, base, p, widthOf(p), t_.thickness);
@@ -300,6 +374,11 @@ std::optional<mt::ConfigError> LevelTrack::validate() const {
                 return fault(i, "clearance", "a tunnel's roof must clear a seated rider: at least 2.5 m");
             if (auto e = track::darkFault(p.dark)) return fault(i, e->field.c_str(), e->message);
         }
+        if (p.kind == TrackPieceKind::plank && p.delay < 0) return fault(i, "delay", "a plank cannot drop before it is ridden on");
+        if (p.kind == TrackPieceKind::plank && std::fabs(p.offset) + (p.width > 0 ? p.width : kPlankWidth) / 2 > width / 2 + 3)
+            return fault(i, "offset", "a plank must stay within 3 m of the track's sides");
+        if (p.kind == TrackPieceKind::pool && !p.surface.empty() && p.surface != "lava" && p.surface != "water" && p.surface != "mud")
+            return fault(i, "surface", "a pool is of \"lava\", \"water\" or \"mud\", not \"" + p.surface + "\"");
         hasFinish = hasFinish || p.kind == TrackPieceKind::finish;
     }
     for (std::size_t i = 0; i < props.size(); ++i)
@@ -309,6 +388,7 @@ std::optional<mt::ConfigError> LevelTrack::validate() const {
         if (!track::knownProp(scatter[i].kind))
             return mt::ConfigError{"scatter[" + std::to_string(i) + "].kind", "no such prop: \"" + scatter[i].kind + "\""};
     if (width <= 0) return mt::ConfigError{"width", "the track must be wider than 0"};
+    if (water.catchHeight < 0) return mt::ConfigError{"water.catchHeight", "the lake's trigger cannot end below its surface"};
     if (thickness <= 0) return mt::ConfigError{"thickness", "the track's slabs must be thicker than 0"};
     if (hasFinish && !gameManager)
         return mt::ConfigError{"gameManager", "a course with a finish needs the object of its game_Manager"};

@@ -12,16 +12,24 @@
 //   gap       `length` of nothing: the water (or whatever lies below) shows through
 //   bridge    a narrow deck (`width`) tagged "bri", on piers, with railings that hold nothing up
 //   steps     `count` steps of `rise` each (below 0: down), `run` deep, the width of the track
-//   obstacle  `length` of ground with a plain untagged solid on it: a crate or a log of `size`
-//             (across, up, along), `offset` to the right of the centre line, that a rider hitting
-//             it at speed is thrown off by
+//   obstacle  `length` of ground with a plain untagged solid on it: a crate, a log or a rock of
+//             `size` (across, up, along; a rock is a boulder `size.x` across, sunk to `size.y`),
+//             `offset` to the right of the centre line, that a rider hitting it at speed is thrown
+//             off by
 //   finish    `length` of ground under the finish trigger, tagged "FinishPoint", whose
 //             destinationPoint completes the level of `gameManager`; the gate is for the eye only
 //   tunnel    `length` of ground under walls and a roof `clearance` high; inside, the sky, the
 //             sun and the fog darken while the player rides through (`dark`)
+//   pool      `length` of forbidden ground across the track, a hand below it: lava, or the
+//             `surface` "water" or "mud"; riding into it, or touching it with the wheels alone,
+//             fails the level (a trigger volume reaching up over it that the bike's body enters)
+//   plank     a narrow plank (`width`, 1.4 by default) tagged "bri", `offset` to the right of the
+//             centre line, over the water; with `fall` it drops `delay` seconds after the bike
+//             rides onto it
 //
-// Around the course: `water`, the forbidden lake under the whole course (an OnHitGround trigger,
-// or a solid surface, that fails the level), green banks beyond it and a few props. `timeLimit`
+// Around the course: `water`, the forbidden lake under the whole course (an OnHitGround trigger
+// reaching `catchHeight` over its surface, so that a bike standing on it with its wheels is in it
+// by its body; or a solid surface), that fails the level, green banks beyond it and a few props. `timeLimit`
 // is the race clock's limit, written into `clock` when the course is built.
 #pragma once
 
@@ -38,7 +46,7 @@ class GameObject;
 }
 class Timer;
 
-enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish, tunnel };
+enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish, tunnel, pool, plank };
 
 // How dark a tunnel turns inside and how fast: the darkening stretch's values. The daylight it
 // hands back on the way out is the level's own.
@@ -63,8 +71,11 @@ struct TrackPiece {
     float rise = 0.2f;    // steps
     float run = 1.0f;     // steps
     mt::Vec3 size{2, 0.8f, 0.8f};  // obstacle: across, up, along
-    float offset = 0;     // obstacle: its centre, to the right of the centre line
+    float offset = 0;     // obstacle, plank: its centre, to the right of the centre line
     bool log = false;     // obstacle: a log lying across instead of a crate
+    bool rock = false;    // obstacle: a boulder instead of a crate
+    bool fall = false;    // plank: it gives way under the bike
+    float delay = 0.6f;   // plank: game seconds it holds before it drops
     std::string surface;  // the ground's tag; empty: the track's surface
     float clearance = 5;  // tunnel: from the road to the roof
     TrackDark dark;       // tunnel
@@ -76,6 +87,7 @@ struct TrackWater {
     float level = -3;     // its surface, below the start of the track
     float margin = 28;    // how far it reaches beyond the centre line and both ends
     bool solid = false;   // a solid surface (the level fails a second after the contact)
+    float catchHeight = 0.8f;  // how far the trigger reaches above the surface
     mt::Color color{0.17f, 0.45f, 0.62f, 1};
 };
 

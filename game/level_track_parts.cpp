@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace track {
@@ -14,6 +15,9 @@ mt::Color surfaceColor(const std::string& tag) {
     if (tag == "sand") return {0.74f, 0.61f, 0.38f};
     if (tag == "grass") return {0.36f, 0.6f, 0.27f};
     if (tag == "bri") return {0.56f, 0.38f, 0.22f};
+    if (tag == "lava") return {1.0f, 0.36f, 0.05f};
+    if (tag == "water") return {0.15f, 0.42f, 0.6f};
+    if (tag == "mud") return {0.36f, 0.25f, 0.14f};
     return {0.62f, 0.62f, 0.6f};
 }
 
@@ -89,6 +93,11 @@ void Parts::solidLog(mt::GameObject& o, float radius, float length) const {
     c->radius = radius;
     c->height = length;
     c->direction = 1;  // along the object's y, like the cylinder drawn on it
+}
+
+void Parts::solidSphere(mt::GameObject& o, float radius) const {
+    auto* c = o.addComponent<mt::SphereCollider>();
+    c->radius = radius;
 }
 
 mt::GameObject& Parts::slab(mt::Transform& parent, const std::string& name, const mt::Vec3& center,

@@ -36,6 +36,7 @@ public:
     void solidBox(mt::GameObject& o, const mt::Vec3& size, const mt::Vec3& center = mt::Vec3(0)) const;
     void triggerBox(mt::GameObject& o, const mt::Vec3& size, const mt::Vec3& center = mt::Vec3(0)) const;
     void solidLog(mt::GameObject& o, float radius, float length) const;
+    void solidSphere(mt::GameObject& o, float radius) const;
 
     // A box seen and touched, `size` centred on the object: a slab of ground, a step, a crate.
     mt::GameObject& slab(mt::Transform& parent, const std::string& name, const mt::Vec3& center, const mt::Vec3& size,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/physics.h"
 #include "engine/core/transform.h"
 #include "game/on_hit_ground.h"
 
@@ -128,7 +129,10 @@ void Scenery::water(float zEnd) const {
         parts.solidBox(lake, {span, 1, len}, {0, -0.5f, 0});
     } else {
         // Deep enough that nothing falls through it within a step; a bed below stops the rest.
-        parts.triggerBox(lake, {span, 3, len}, {0, -1.5f, 0});
+        // It reaches over the surface: a bike standing on the water by its wheels alone (ray casts that
+        // touch nothing) is in it by its body. No ray stops at it.
+        parts.triggerBox(lake, {span, 3 + w.catchHeight, len}, {0, (w.catchHeight - 3) / 2, 0});
+        lake.setLayer(mt::Physics::kIgnoreRaycastLayer);
         auto& bed = parts.object(root, "LakeBed", {0, w.level - 3.5f, zEnd / 2});
         parts.solidBox(bed, {span, 1, len});
     }

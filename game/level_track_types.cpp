@@ -1,4 +1,5 @@
 #include "engine/core/reflection.h"
+#include "game/falling_plank.h"
 #include "game/level_track.h"
 #include "game/timer.h"
 
@@ -12,7 +13,9 @@ void registerLevelTrackTypes() {
                                         {"steps", K::steps},
                                         {"obstacle", K::obstacle},
                                         {"finish", K::finish},
-                                        {"tunnel", K::tunnel}});
+                                        {"tunnel", K::tunnel},
+                                        {"pool", K::pool},
+                                        {"plank", K::plank}});
     r.record<TrackDark>("TrackDark")
         .field("fadeTime", &TrackDark::fadeTime)
         .field("skyDark", &TrackDark::skyDark)
@@ -34,6 +37,9 @@ void registerLevelTrackTypes() {
         .field("size", &TrackPiece::size)
         .field("offset", &TrackPiece::offset)
         .field("log", &TrackPiece::log)
+        .field("rock", &TrackPiece::rock)
+        .field("fall", &TrackPiece::fall)
+        .field("delay", &TrackPiece::delay)
         .field("surface", &TrackPiece::surface)
         .field("clearance", &TrackPiece::clearance)
         .field("dark", &TrackPiece::dark);
@@ -42,6 +48,7 @@ void registerLevelTrackTypes() {
         .field("level", &TrackWater::level)
         .field("margin", &TrackWater::margin)
         .field("solid", &TrackWater::solid)
+        .field("catchHeight", &TrackWater::catchHeight)
         .field("color", &TrackWater::color);
     r.record<TrackProp>("TrackProp")
         .field("kind", &TrackProp::kind)
@@ -54,6 +61,10 @@ void registerLevelTrackTypes() {
         .field("seed", &TrackScatter::seed)
         .field("scaleMin", &TrackScatter::scaleMin)
         .field("scaleMax", &TrackScatter::scaleMax);
+    r.component<FallingPlank>("FallingPlank")
+        .field("delay", &FallingPlank::delay)
+        .field("depth", &FallingPlank::depth)
+        .field("plank", &FallingPlank::plank);
     r.component<LevelTrack>("LevelTrack")
         .field("pieces", &LevelTrack::pieces)
         .field("width", &LevelTrack::width)

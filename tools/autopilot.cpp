@@ -5,6 +5,7 @@
 //
 //   mototrial_autopilot              re-records the ride of every level of the scene list
 //   mototrial_autopilot level3 …     only these
+//   --gain G S                       steering: G per radian of heading error, at most S / speed
 //   --tries N                        at most N rides per level (default 160)
 //   --dry-run                        searches and prints, writes nothing
 #include <algorithm>
@@ -24,7 +25,10 @@ namespace {
 constexpr double kTop = 85;     // km/h: above the bike's top speed, the throttle stays open
 constexpr double kBoost = 100;  // and from here boost is held too
 constexpr double kMost = 110;
-constexpr double kSeat = 0.98;  // the bike's origin above the ground it stands on
+constexpr double kSeat = 0.98;
+double kSteerGain = 8;     // handlebar per radian of heading error at 30 km/h and below
+double kSteerSpeed = 30;
+constexpr double kSettle = 0.6;  // seconds the handlebar stays straight after the brake is let go   // the most handlebar at speed v is kSteerSpeed / v  // the bike's origin above the ground it stands on
 
 // The ride as the autopilot plans it: a target speed for every piece of the course, where boost
 // is held above the bike's top speed.
@@ -43,6 +47,7 @@ struct Course {
         bool kicker = false;
         double height = 0;
         double y0 = 0;
+        double passed = 0;   // an obstacle's lane is kept until here
     };
     std::vector<Piece> pieces;
 
@@ -59,11 +64,16 @@ struct Course {
             if (p.kind == TrackPieceKind::steps) c.height = p.rise * p.count;
             const double w = p.width > 0 ? p.width : t.width;
             if (p.kind == TrackPieceKind::bridge) c.narrow = p.width > 0 ? p.width : 3;
+            if (p.kind == TrackPieceKind::plank) {
+                c.narrow = p.width > 0 ? p.width : 1.4;
+                c.lane = p.offset;
+            }
             if (p.kind == TrackPieceKind::obstacle) {
                 // The wider of the two lanes beside the obstacle, a little away from it.
                 const double left = (p.offset - p.size.x / 2) - (-w / 2);
                 const double right = w / 2 - (p.offset + p.size.x / 2);
                 c.lane = right >= left ? (p.offset + p.size.x / 2 + w / 2) / 2 : (p.offset - p.size.x / 2 - w / 2) / 2;
+                c.passed = c.z0 + (c.z1 - c.z0) / 2 + p.size.z / 2 + 1.5;
             }
             pieces.push_back(c);
         }
@@ -79,30 +89,65 @@ struct Course {
         const Piece& p = pieces[static_cast<std::size_t>(std::max(at(z), 0))];
         const double f = std::clamp((z - p.z0) / std::max(p.z1 - p.z0, 1e-6), 0.0, 1.0);
         switch (p.kind) {
-            case TrackPieceKind::gap: return std::nullopt;
+            case TrackPieceKind::gap:
+            case TrackPieceKind::pool: return std::nullopt;
             case TrackPieceKind::ramp: return p.y0 + p.height * f;
             case TrackPieceKind::steps: return p.y0 + p.height * f;
             default: return p.y0;
         }
     }
-    double laneAt(double z) const {
-        const int i = at(z);
-        const Piece& p = pieces[static_cast<std::size_t>(std::max(i, 0))];
-        // An obstacle's lane is taken from a few metres before it until it is passed.
-        if (i + 1 < static_cast<int>(pieces.size()) && pieces[i + 1].kind == TrackPieceKind::obstacle &&
-            z > pieces[i + 1].z0 - 10)
-            return pieces[i + 1].lane;
-        return p.lane;
+    // The line to follow seen from z, looking `ahead`: the lane of the piece there, or of an
+    // obstacle or a plank that starts a little further on, taken early enough to be on it in time;
+    // on a plank the bike keeps to the plank meanwhile.
+    double laneAt(double z, double ahead) const {
+        const int i = std::max(at(z), 0);
+        if (pieces[static_cast<std::size_t>(i)].kind == TrackPieceKind::obstacle && z < pieces[static_cast<std::size_t>(i)].passed)
+            return pieces[static_cast<std::size_t>(i)].lane;
+        double lane = pieces[static_cast<std::size_t>(at(z + ahead))].lane;
+        for (std::size_t j = static_cast<std::size_t>(i) + 1; j < pieces.size() && pieces[j].z0 < z + ahead + 12; ++j)
+            if (pieces[j].kind == TrackPieceKind::obstacle || pieces[j].kind == TrackPieceKind::plank) {
+                lane = pieces[j].lane;
+                break;
+            }
+        const Piece& here = pieces[static_cast<std::size_t>(i)];
+        if (here.narrow > 0) {
+            const double room = std::max(0.0, here.narrow / 2 - 0.35);
+            lane = std::clamp(lane, here.lane - room, here.lane + room);
+        }
+        return lane;
     }
 };
 
+// The speed a kicker of `rise` over `run` must launch the bike at to clear `gap`, with a bike's
+// length to spare, in km/h.
+double launchSpeed(double rise, double run, double gap) {
+    const double a = std::atan2(rise, run), g = 9.81, need = gap + 2.5;
+    for (double v = 5; v < 40; v += 0.25) {
+        const double vx = v * std::cos(a), vy = v * std::sin(a);
+        const double t = (vy + std::sqrt(vy * vy + 2 * g * rise)) / g;  // back down to the take-off's foot
+        if (vx * t >= need) return v * 3.6;
+    }
+    return kMost;
+}
+
+// The first guess: flat out on open ground and at kickers, slower on bridges, planks, steps and
+// past obstacles.
 Plan firstPlan(const Course& c) {
     Plan plan;
-    for (const auto& p : c.pieces) {
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const auto& p = c.pieces[i];
         double v = kTop;
         if (p.kind == TrackPieceKind::bridge) v = p.narrow < 2 ? 30 : 45;
+        if (p.kind == TrackPieceKind::plank) v = 40;
         if (p.kind == TrackPieceKind::steps) v = 20;
-        if (p.kind == TrackPieceKind::obstacle) v = 45;
+        if (p.kind == TrackPieceKind::obstacle) v = 40;
+        if (p.kicker && i + 1 < c.pieces.size()) {
+            const auto& next = c.pieces[i + 1];
+            const bool over = next.kind == TrackPieceKind::gap || next.kind == TrackPieceKind::pool;
+            // The ballistic figure is what the bike needs at the least; it takes off lower than the
+            // ramp points, so the first guess is flat out unless that is far more than needed.
+            v = over ? std::max(kTop, launchSpeed(p.height, p.z1 - p.z0, next.z1 - next.z0) * 1.6) : 45;
+        }
         plan.speed.push_back(v);
     }
     return plan;
@@ -118,24 +163,31 @@ public:
         const double v = std::max(s.speed, 5.0) / 3.6;
         // Speed: the slowest target within the next second and a half of riding.
         double target = kMost + 1;
-        for (double ahead = 0; ahead <= v * 1.5 + 2; ahead += 2)
+        for (double ahead = 0; ahead <= v * 2.5 + 2; ahead += 2)
             target = std::min(target, plan_.speed[static_cast<std::size_t>(course_.at(s.z + ahead))]);
         const double here = plan_.speed[static_cast<std::size_t>(course_.at(s.z))];
-        const bool throttle = s.speed < target;
-        const bool brake = s.speed > target + 6;
-        set(run, "up", throttle && !brake);
+        // In the air the throttle is shut and the handlebar held straight, so that the bike lands
+        // the way it flies and its rear wheel does not land spinning.
+        const auto ground = course_.groundAt(s.z);
+        const bool flying = !ground || s.y - kSeat - *ground > 0.3;
+        const bool throttle = s.speed < target && !flying;
+        const bool brake = s.speed > target + 4 && !flying;
+        set(run, "up", throttle);
         set(run, "down", brake);
         set(run, "left shift", throttle && here >= kBoost && target >= kBoost);
 
         // Steering: head for the lane a little ahead, turning the handlebar in proportion to the
-        // heading error, pulsed like a finger on the left and right controls.
-        const double ahead = 3 + 0.5 * v;
-        const double lane = course_.laneAt(s.z + ahead);
-        const double wanted = std::clamp(std::atan2(lane - s.x, ahead), -0.35, 0.35);
-        double steer = std::clamp(2.5 * (wanted - s.heading), -1.0, 1.0);
-        // In the air the handlebar is held straight, so the bike lands the way it flies.
-        const auto ground = course_.groundAt(s.z);
-        if (!ground || s.y - kSeat - *ground > 0.3) steer = 0;
+        // heading error (less at speed), pulsed like a finger on the left and right controls.
+        const double ahead = 4 + 0.4 * v;
+        const double lane = course_.laneAt(s.z, ahead);
+        const double wanted = std::clamp(std::atan2(1.3 * (lane - s.x), ahead), -0.4, 0.4);
+        const double gain = kSteerGain * 30 / std::max(30.0, s.speed);
+        const double most = std::min(1.0, kSteerSpeed / std::max(1.0, s.speed));
+        // A braking bike is held straight: the rear wheel slides out under a turned handlebar.
+        // So it is for a moment after braking, while the rear wheel finds its grip again.
+        if (brake) settle_ = run.now() + kSettle;
+        const bool straight = flying || brake || run.now() < settle_;
+        const double steer = straight ? 0 : std::clamp(gain * (wanted - s.heading), -most, most);
         pwm_ += steer;
         int dir = 0;
         if (pwm_ > 0.5) dir = 1;
@@ -167,6 +219,7 @@ private:
     const Plan& plan_;
     Held held_;
     double pwm_ = 0;
+    double settle_ = 0;
 };
 
 struct Trial {
@@ -224,43 +277,39 @@ std::optional<Trial> search(const std::string& level, int tries) {
     Trial best = ride(level, Plan{});
     int n = 1;
     print(level, n, best);
-    const std::vector<double> steps = {-10, -20, 10, 20, -30, -45};
+    const std::vector<double> steps = {-10, -20, 10, 20, -30};
+    auto attempt = [&](const Plan& p) {
+        Trial t = ride(level, p);
+        ++n;
+        const bool better = t.score() > best.score() + (best.outcome.complete ? 0.05 : 0.5);
+        if (better) {
+            print(level, n, t);
+            best = std::move(t);
+        }
+        return better;
+    };
+    auto changed = [](Plan p, int from, int to, double d) {
+        for (int j = std::max(from, 0); j <= to; ++j)
+            p.speed[static_cast<std::size_t>(j)] = std::clamp(p.speed[static_cast<std::size_t>(j)] + d, 10.0, kMost);
+        return p;
+    };
     bool improved = true;
     while (n < tries && improved) {
         improved = false;
         if (!best.outcome.complete) {
             const int k = best.failedPiece;
+            // One piece at a time, from where it failed backwards; then whole stretches before it.
             for (double d : steps) {
-                for (int back = 0; back <= 3 && n < tries; ++back) {
-                    const int j = k - back;
-                    if (j < 0) break;
-                    Plan p = best.plan;
-                    p.speed[static_cast<std::size_t>(j)] = std::clamp(p.speed[static_cast<std::size_t>(j)] + d, 10.0, kMost);
-                    if (p == best.plan) continue;
-                    Trial t = ride(level, p);
-                    print(level, ++n, t);
-                    if (t.score() > best.score() + 0.5) {
-                        best = std::move(t);
-                        improved = true;
-                        break;
-                    }
-                }
+                for (int back = 0; back <= 5 && n < tries && !improved; ++back)
+                    if (k - back >= 0) improved = attempt(changed(best.plan, k - back, k - back, d));
                 if (improved) break;
             }
+            for (double d : steps)
+                for (int span = 2; span <= 6 && n < tries && !improved; span += 2) improved = attempt(changed(best.plan, k - span, k, d));
         } else {
-            for (std::size_t j = 0; j < best.plan.speed.size() && n < tries; ++j) {
-                if (best.plan.speed[j] >= kMost) continue;
-                Plan p = best.plan;
-                p.speed[j] = std::min(kMost, p.speed[j] + 10);
-                Trial t = ride(level, p);
-                if (t.score() > best.score() + 0.05) {
-                    print(level, ++n, t);
-                    best = std::move(t);
+            for (std::size_t j = 0; j < best.plan.speed.size() && n < tries; ++j)
+                if (best.plan.speed[j] < kMost && attempt(changed(best.plan, static_cast<int>(j), static_cast<int>(j), 10)))
                     improved = true;
-                } else {
-                    ++n;
-                }
-            }
         }
     }
     if (!best.outcome.complete) return std::nullopt;
@@ -276,6 +325,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--tries") && i + 1 < argc) tries = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--dry-run")) dry = true;
+        else if (!std::strcmp(argv[i], "--gain") && i + 2 < argc) {
+            kSteerGain = std::atof(argv[++i]);
+            kSteerSpeed = std::atof(argv[++i]);
+        }
         else if (argv[i][0] == '-') {
             std::fprintf(stderr, "usage: mototrial_autopilot [--tries N] [--dry-run] [level …]\n");
             return 2;
@@ -284,7 +337,16 @@ int main(int argc, char** argv) {
     if (levels.empty()) levels = ride::levelsInSceneList();
     int failures = 0;
     for (const std::string& level : levels) {
-        std::optional<Trial> best = search(level, tries);
+        // The steering is searched too: a firmer hand, then a softer one, when a plan alone does
+        // not get the bike to the finish.
+        std::optional<Trial> best;
+        for (auto [g, sp] : {std::pair{kSteerGain, kSteerSpeed}, std::pair{8.0, 30.0}, std::pair{5.0, 30.0}, std::pair{12.0, 40.0}}) {
+            kSteerGain = g;
+            kSteerSpeed = sp;
+            std::optional<Trial> t = search(level, tries);
+            if (t && (!best || t->score() > best->score())) best = std::move(t);
+            if (best) break;
+        }
         if (!best) {
             std::printf("%s: no ride found that finishes\n", level.c_str());
             ++failures;
