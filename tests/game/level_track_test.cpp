@@ -10,6 +10,7 @@
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_parser.h"
@@ -311,6 +312,131 @@ TEST_F(LevelTrackTest, ASceneWithAFaultyCourseIsNotLoaded) {
         EXPECT_EQ(error->field, c.field) << error->text();
         EXPECT_EQ(world.objects().size(), before);  // nothing of it was built
     }
+}
+
+// Forbidden ground, planks that give way and tunnels, on a course of their own:
+//   0 … 10 flat, 10 … 16 lava pool, 16 … 26 flat, 26 … 34 falling plank (1 s), 34 … 42 plank
+//   0.8 m to the right, 42 … 62 tunnel, 62 … 72 flat
+class NewPieces : public LevelTrackTest {
+protected:
+    void build() {
+        using K = TrackPieceKind;
+        std::vector<TrackPiece> pieces = {piece(K::flat, 10), piece(K::pool, 6), piece(K::flat, 10),
+                                          piece(K::plank, 8), piece(K::plank, 8), piece(K::tunnel, 20),
+                                          piece(K::flat, 10)};
+        pieces[3].fall = true;
+        pieces[3].delay = 1;
+        pieces[4].offset = 0.8f;
+        pieces[5].run = 10;
+        world.beginCreation();
+        track = world.createObject("Course")->addComponent<LevelTrack>();
+        track->pieces = pieces;
+        world.endCreation();
+        frame();
+    }
+    // A box tagged "Player" the size of the bike's body, held still with its bottom `clearance`
+    // above y: where the body is when the wheels below it stand at y.
+    mt::GameObject& body(float x, float y, float z, float clearance, const std::string& tag = "Player") {
+        auto* o = world.createObject("Body");
+        o->setTag(tag);
+        o->transform().setPosition({x, y + clearance + 0.25f, z});
+        o->addComponent<mt::BoxCollider>()->size = {0.4f, 0.5f, 1.2f};
+        o->addComponent<mt::Rigidbody>()->isKinematic = true;
+        return *o;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    game_Manager& gm() { return *manager->getComponent<game_Manager>(); }
+    // The deck's top at (x, z); the bodies stand beside the ray.
+    float plankTop(float x, float z) { return groundAt(x, z).y; }
+};
+
+// The body moves from a place where nothing happens to where its wheels would touch the surface.
+TEST_F(NewPieces, ABikeWhoseWheelsTouchAPoolIsCaughtByItsBody) {
+    build();
+    auto& b = body(0, 0, 5, 0.53f);  // on the road before the pool
+    frames(3);
+    EXPECT_FALSE(gm().isLevelFailed);
+    b.transform().setPosition({0, -0.5f + 0.53f + 0.25f, 13});  // wheels on the lava
+    frames(3);
+    EXPECT_TRUE(gm().isLevelFailed);
+}
+
+TEST_F(NewPieces, ABikeWhoseWheelsTouchTheLakeIsCaughtByItsBody) {
+    build();
+    auto& b = body(5, -3, 30, 1.5f);  // in the air over the lake
+    frames(3);
+    EXPECT_FALSE(gm().isLevelFailed);
+    b.transform().setPosition({5, -3 + 0.53f + 0.25f, 30});  // wheels on the water
+    frames(3);
+    EXPECT_TRUE(gm().isLevelFailed);
+}
+
+TEST_F(NewPieces, NoRayStopsAtAForbiddenVolume) {
+    build();
+    // Straight down through the pool's trigger to its bed, and through the lake's to its bed.
+    Ground pool = groundAt(0, 13, true);
+    ASSERT_TRUE(pool.hit);
+    EXPECT_EQ(pool.tag, "lava");
+    EXPECT_LT(pool.y, -0.9f);
+    Ground lake = groundAt(5, 30, true);
+    ASSERT_TRUE(lake.hit);
+    EXPECT_NEAR(lake.y, -6, 1e-3f);
+}
+
+TEST_F(NewPieces, APlankGivesWayOnlyAfterThePlayerHasRiddenOntoIt) {
+    build();
+    EXPECT_NEAR(plankTop(0.5f, 30), 0, 1e-3f);
+    EXPECT_EQ(groundAt(0.8f, 38).tag, "bri");
+    EXPECT_NEAR(groundAt(-0.6f, 38).y, -6, 1e-3f);  // the second plank lies to the right
+    auto& other = body(-0.4f, 0, 30, 0.5f, "Untagged");
+    frames(120);
+    EXPECT_NEAR(plankTop(0.5f, 30), 0, 1e-3f) << "something that is not the player leaves it standing";
+    world.destroyImmediate(&other);
+    body(-0.4f, 0, 30, 0.5f);
+    frames(50);  // five sixths of its second
+    EXPECT_NEAR(plankTop(0.5f, 30), 0, 1e-3f);
+    frames(60);
+    EXPECT_LT(plankTop(0.5f, 30), -1.5f) << "it has dropped";
+    EXPECT_NEAR(plankTop(0.8f, 38), 0, 1e-3f) << "the plank after it stays";
+}
+
+TEST_F(NewPieces, ATunnelHasARoofAndWallsAndLampsInside) {
+    build();
+    EXPECT_NEAR(groundAt(0, 50).y, 4.5f + 0.5f, 1e-3f);  // the roof, seen from above
+    mt::RaycastHit hit;
+    ASSERT_TRUE(mt::Physics::raycast({0, 1, 50}, {1, 0, 0}, 10, hit));
+    EXPECT_NEAR(hit.point.x, 3, 1e-3f);  // the wall at the track's edge
+    int lamps = 0;
+    for (auto* l : track->gameObject().getComponentsInChildren<mt::Light>(true)) lamps += l->type == mt::LightType::Point;
+    EXPECT_EQ(lamps, 2);
+}
+
+TEST_F(LevelTrackTest, FaultsOfTheNewPiecesNameTheirField) {
+    using K = TrackPieceKind;
+    const struct {
+        TrackPiece piece;
+        const char* field;
+    } cases[] = {
+        {[] { auto p = piece(K::plank, 8); p.delay = -1; return p; }(), "pieces[0].delay"},
+        {[] { auto p = piece(K::plank, 8); p.offset = 9; return p; }(), "pieces[0].offset"},
+        {[] { auto p = piece(K::tunnel, 8); p.height = -2; return p; }(), "pieces[0].height"},
+        {[] { auto p = piece(K::pool, 8); p.surface = "jelly"; return p; }(), "pieces[0].surface"},
+        {piece(K::pool, 0), "pieces[0].length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        LevelTrack t;
+        t.pieces = {c.piece};
+        auto error = t.validate();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->field, c.field);
+    }
+    LevelTrack lake;
+    lake.water.catchHeight = -1;
+    ASSERT_TRUE(lake.validate().has_value());
+    EXPECT_EQ(lake.validate()->field, "water.catchHeight");
 }
 
 }  // namespace
