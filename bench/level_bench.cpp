@@ -36,11 +36,11 @@ const std::filesystem::path& scratch() {
 }
 
 // The level loaded and its first frame run, with `input` playing from the start.
-std::unique_ptr<GameApp> level(const std::filesystem::path& input) {
+std::unique_ptr<GameApp> level(const std::filesystem::path& input, const std::string& scene = "level1") {
     AppOptions o;
     o.headless = true;
     o.frames = 1;
-    o.scene = "level1";
+    o.scene = scene;
     o.host = "recording";
     o.input = input;
     o.prefs = scratch() / "prefs.db";
@@ -53,13 +53,14 @@ std::unique_ptr<GameApp> level(const std::filesystem::path& input) {
 
 // Runs `frames` frames of the level per iteration; `check` says whether the run went as meant.
 template <class Check>
-void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check) {
+void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check,
+          const std::string& scene = "level1") {
     std::size_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = level(input);
+        auto app = level(input, scene);
         if (!app) {
-            state.SkipWithError("level1 did not start");
+            state.SkipWithError("the level did not start");
             return;
         }
         World& world = app->world();
@@ -83,10 +84,10 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         static_cast<double>(allocations) / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
 }
 
-// The recorded ride up to the finish: 31 s, the line crossed at about 30.6 s.
+// The recorded ride up to the finish: 32.8 s from the settings panel (a re-recorded ride moves it).
 void BM_Level1RecordedRide(benchmark::State& state) {
     const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level1.json";
-    ride(state, replay, 1860, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
+    ride(state, replay, 1970, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -99,6 +100,16 @@ void BM_Level1CrashAndRagdoll(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Level1CrashAndRagdoll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The heaviest level, the final: its recorded ride to the finish (38.1 s, the longest ride) over the
+// most pieces of all (tunnel lamps, boulders, planks that give way, a lava pool).
+void BM_Level10RecordedRide(benchmark::State& state) {
+    const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level10.json";
+    ride(
+        state, replay, 2290, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; },
+        "level10");
+}
+BENCHMARK(BM_Level10RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
