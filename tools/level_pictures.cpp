@@ -91,7 +91,7 @@ std::size_t signaturePiece(const LevelTrack& course) {
 void placeBikeBefore(mt::GameApp& app, const LevelTrack& course, std::size_t i) {
     const float z = course.laid()[i].z, y = course.laid()[i].y;
     mt::Transform& bike = mt::BikeControl::instance->transform();
-    bike.setPosition(course.transform().transformPoint({0, y + 0.98f, z - 5}));
+    bike.setPosition(course.transform().transformPoint({0, y + 0.98f, std::max(z - 5, 4.0f)}));
     frames(app, 40);
 }
 
