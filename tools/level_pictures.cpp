@@ -35,6 +35,7 @@ std::unique_ptr<mt::GameApp> open(const std::string& level, int width, int heigh
     o.fixedFrames = true;
     o.scene = level;
     o.host = "recording";
+    o.content = ride::contentFolder();
     o.width = width;
     o.height = height;
     o.prefs = std::filesystem::temp_directory_path() / ("mototrial-pictures-" + level + ".db");

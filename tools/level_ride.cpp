@@ -78,6 +78,7 @@ LevelRun::LevelRun(const std::string& level, const mt::InputScript& script, bool
     o.frames = 1;
     o.scene = level;
     o.host = "recording";
+    o.content = contentFolder();
     o.prefs = prefs_;
     o.input = scriptFile;
     if (record) o.record = std::filesystem::path(prefs_).replace_extension(".rec.json");
