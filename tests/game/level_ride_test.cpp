@@ -92,6 +92,20 @@ TEST_F(LevelRide, RidingIntoTheLakeFailsTheLevelAtOnce) {
     EXPECT_EQ(hostCalls("GameOver"), 1);
 }
 
+// The wheels are ray casts and touch nothing: a bike standing on the water by its wheels alone is
+// caught by its body, which is inside the lake's trigger.
+TEST_F(LevelRide, ABikeWhoseWheelsAloneTouchTheWaterFailsTheLevel) {
+    start();
+    startRiding();
+    const float surface = course().water.level;
+    mt::Transform& t = bike().transform();
+    t.setPosition({8, surface + 0.98f, 60});  // beside the road, the wheels just on the surface
+    frames(3);
+    EXPECT_TRUE(manager().isLevelFailed);
+    EXPECT_GT(t.position().y, surface + 0.5f);  // still standing over it, not sunk into it
+    EXPECT_EQ(logCount("Level Failed"), 1);
+}
+
 TEST_F(LevelRide, TheLevelFailsWhenTheClockRunsOut) {
     start();
     mt::Text& minutes = *object("/GameplayCanvas/Clock/Minutes").getComponent<mt::Text>();
