@@ -7,7 +7,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/destination_point.h"
@@ -32,6 +34,7 @@ const char* kindName(TrackPieceKind k) {
         case TrackPieceKind::pool: return "pool";
         case TrackPieceKind::plank: return "plank";
         case TrackPieceKind::tunnel: return "tunnel";
+        case TrackPieceKind::seesaw: return "seesaw";
     }
     return "piece";
 }
@@ -41,6 +44,9 @@ constexpr float kPlankWidth = 1.4f;
 constexpr float kPlankThickness = 0.25f;
 constexpr float kPoolDepth = 0.5f;     // a pool's surface below the track
 constexpr float kPoolCatch = 0.8f;     // its trigger above the track's level
+constexpr float kSeesawWidth = 1.6f;
+constexpr float kSeesawThickness = 0.2f;
+constexpr float kSeesawMass = 120;
 constexpr float kDeckThickness = 0.3f;
 constexpr float kRampSkin = 0.3f;  // thickness of the sloping box a ramp is ridden on
 constexpr mt::Color kLine{0.92f, 0.92f, 0.88f};
@@ -74,6 +80,7 @@ public:
             case TrackPieceKind::pool: pool(p, name); break;
             case TrackPieceKind::plank: plank(p, name); break;
             case TrackPieceKind::tunnel: tunnel(p, name); break;
+            case TrackPieceKind::seesaw: seesaw(p, name); break;
         }
     }
 
@@ -339,6 +346,39 @@ private:
         z += len;
     }
 
+    // A plank on a hinge at its middle, over the water, balanced on it: it is built resting on its
+    // near end (the hinge's rest pose and lower limit), the bike's wheels pushing on its far half
+    // tip it over, and it stops with its far end down on the track that follows (upper limit).
+    void seesaw(const TrackPiece& p, const std::string& name) {
+        const float w = p.width > 0 ? p.width : kSeesawWidth, len = p.length, h = p.height;
+        const float tilt = std::asin(std::clamp(h / (len / 2), 0.0f, 0.9f)) * mt::kRad2Deg;
+        auto& stand = parts_.object(track_, name, {0, y, z + len / 2}, mt::identityQuat(), "bri");
+        mt::Transform& st = stand.transform();
+        for (float side : {-1.0f, 1.0f}) {
+            auto& post = parts_.object(st, "Post", {side * (w / 2 + 0.2f), (h - kSeesawThickness) / 2 - 1, 0},
+                                       mt::identityQuat(), "bri");
+            parts_.box(post, {0.25f, h - kSeesawThickness + 2, 0.25f}, kTimber);
+        }
+        auto& axle = parts_.object(st, "Axle", {0, h - kSeesawThickness, 0}, mt::angleAxis(90, {0, 0, 1}), "bri");
+        parts_.cylinder(axle, 0.1f, w + 0.6f, kConcrete, 8);
+        auto& plank = parts_.object(st, "Plank", {0, h - kSeesawThickness / 2, 0}, mt::angleAxis(-tilt, {1, 0, 0}), "bri");
+        parts_.box(plank, {w, kSeesawThickness, len}, track::shade(track::surfaceColor("bri"), 1.1f));
+        parts_.solidBox(plank, {w, kSeesawThickness, len});
+        for (float s = 1.0f; s < len; s += 1.0f) {
+            auto& joint = parts_.object(plank.transform(), "Joint", {0, kSeesawThickness / 2 + 0.003f, s - len / 2},
+                                        mt::identityQuat(), "bri");
+            parts_.box(joint, {w, 0.006f, 0.04f}, kTimber);
+        }
+        auto* body = plank.addComponent<mt::Rigidbody>();
+        body->mass = kSeesawMass;
+        auto* hinge = plank.addComponent<mt::HingeJoint>();
+        hinge->axis = {1, 0, 0};
+        hinge->useLimits = true;
+        hinge->limits.min = 0;
+        hinge->limits.max = 2 * tilt;
+        z += len;
+    }
+
     void tunnel(const TrackPiece& p, const std::string& name) {
         mt::GameObject& base = ground(p, name);
         track::tunnelOver(parts_, base, p, widthOf(p), t_.thickness);
@@ -377,6 +417,8 @@ std::optional<mt::ConfigError> LevelTrack::validate() const {
         if (p.kind == TrackPieceKind::plank && p.delay < 0) return fault(i, "delay", "a plank cannot drop before it is ridden on");
         if (p.kind == TrackPieceKind::plank && std::fabs(p.offset) + (p.width > 0 ? p.width : kPlankWidth) / 2 > width / 2 + 3)
             return fault(i, "offset", "a plank must stay within 3 m of the track's sides");
+        if (p.kind == TrackPieceKind::seesaw && (p.height <= 0 || p.height > p.length / 3))
+            return fault(i, "height", "a seesaw's pivot must be above 0 and at most a third of its length high");
         if (p.kind == TrackPieceKind::pool && !p.surface.empty() && p.surface != "lava" && p.surface != "water" && p.surface != "mud")
             return fault(i, "surface", "a pool is of \"lava\", \"water\" or \"mud\", not \"" + p.surface + "\"");
         hasFinish = hasFinish || p.kind == TrackPieceKind::finish;

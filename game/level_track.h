@@ -26,6 +26,9 @@
 //   plank     a narrow plank (`width`, 1.4 by default) tagged "bri", `offset` to the right of the
 //             centre line, over the water; with `fall` it drops `delay` seconds after the bike
 //             rides onto it
+//   seesaw    a plank (`width`, 1.6 by default) `length` long over the water on a pivot `height`
+//             above the track, resting with its near end down; the bike's weight past the pivot
+//             tips it, and its far end comes down to the track that follows
 //
 // Around the course: `water`, the forbidden lake under the whole course (an OnHitGround trigger
 // reaching `catchHeight` over its surface, so that a bike standing on it with its wheels is in it
@@ -46,7 +49,7 @@ class GameObject;
 }
 class Timer;
 
-enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish, tunnel, pool, plank };
+enum class TrackPieceKind { flat, ramp, gap, bridge, steps, obstacle, finish, tunnel, pool, plank, seesaw };
 
 // How dark a tunnel turns inside and how fast: the darkening stretch's values. The daylight it
 // hands back on the way out is the level's own.
@@ -65,7 +68,7 @@ struct TrackPiece {
     std::string name;     // the object's name; empty: "<kind> <index>"
     float length = 10;    // along the track; steps: count × run
     float width = 0;      // across; 0: the track's width
-    float height = 0;     // ramp: its rise
+    float height = 0;     // ramp: its rise; seesaw: its pivot above the track
     bool drop = false;    // ramp: the track goes on at the ramp's starting level
     int count = 5;        // steps
     float rise = 0.2f;    // steps

@@ -15,7 +15,8 @@ void registerLevelTrackTypes() {
                                         {"finish", K::finish},
                                         {"tunnel", K::tunnel},
                                         {"pool", K::pool},
-                                        {"plank", K::plank}});
+                                        {"plank", K::plank},
+                                        {"seesaw", K::seesaw}});
     r.record<TrackDark>("TrackDark")
         .field("fadeTime", &TrackDark::fadeTime)
         .field("skyDark", &TrackDark::skyDark)

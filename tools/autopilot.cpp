@@ -64,6 +64,7 @@ struct Course {
             if (p.kind == TrackPieceKind::steps) c.height = p.rise * p.count;
             const double w = p.width > 0 ? p.width : t.width;
             if (p.kind == TrackPieceKind::bridge) c.narrow = p.width > 0 ? p.width : 3;
+            if (p.kind == TrackPieceKind::seesaw) c.narrow = p.width > 0 ? p.width : 1.6;
             if (p.kind == TrackPieceKind::plank) {
                 c.narrow = p.width > 0 ? p.width : 1.4;
                 c.lane = p.offset;
@@ -93,6 +94,7 @@ struct Course {
             case TrackPieceKind::pool: return std::nullopt;
             case TrackPieceKind::ramp: return p.y0 + p.height * f;
             case TrackPieceKind::steps: return p.y0 + p.height * f;
+            case TrackPieceKind::seesaw: return p.y0 + p.height * (1 - std::fabs(2 * f - 1));
             default: return p.y0;
         }
     }
@@ -139,6 +141,7 @@ Plan firstPlan(const Course& c) {
         double v = kTop;
         if (p.kind == TrackPieceKind::bridge) v = p.narrow < 2 ? 30 : 45;
         if (p.kind == TrackPieceKind::plank) v = 40;
+        if (p.kind == TrackPieceKind::seesaw) v = 25;
         if (p.kind == TrackPieceKind::steps) v = 20;
         if (p.kind == TrackPieceKind::obstacle) v = 40;
         if (p.kicker && i + 1 < c.pieces.size()) {

@@ -413,6 +413,29 @@ TEST_F(NewPieces, ATunnelHasARoofAndWallsAndLampsInside) {
     EXPECT_EQ(lamps, 2);
 }
 
+// 0 … 10 flat, 10 … 20 a seesaw on a pivot 1 m high, 20 … 30 flat.
+TEST_F(LevelTrackTest, ASeesawRestsOnItsNearEndAndAWeightPastThePivotTipsIt) {
+    using K = TrackPieceKind;
+    world.beginCreation();
+    track = world.createObject("Course")->addComponent<LevelTrack>();
+    track->pieces = {piece(K::flat, 10), piece(K::seesaw, 10), piece(K::flat, 10)};
+    track->pieces[1].height = 1;
+    world.endCreation();
+    for (int i = 0; i < 180; ++i) frame();
+    EXPECT_NEAR(groundAt(0, 10.3f).y, 0.1f, 0.15f) << "the near end is down at the road";
+    EXPECT_NEAR(groundAt(0, 19.7f).y, 1.9f, 0.15f) << "the far end is up";
+    EXPECT_EQ(groundAt(0, 15).tag, "bri");
+    // A heavy box dropped on the far half.
+    auto* load = world.createObject("Load");
+    load->transform().setPosition({0, 3, 18});
+    load->addComponent<mt::BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
+    load->addComponent<mt::Rigidbody>()->mass = 150;
+    for (int i = 0; i < 120; ++i) frame();
+    load->setActive(false);
+    EXPECT_LT(groundAt(0, 19.7f).y, 0.4f) << "the far end came down";
+    EXPECT_GT(groundAt(0, 10.3f).y, 1.5f);
+}
+
 TEST_F(LevelTrackTest, FaultsOfTheNewPiecesNameTheirField) {
     using K = TrackPieceKind;
     const struct {
@@ -424,6 +447,7 @@ TEST_F(LevelTrackTest, FaultsOfTheNewPiecesNameTheirField) {
         {[] { auto p = piece(K::tunnel, 8); p.height = -2; return p; }(), "pieces[0].height"},
         {[] { auto p = piece(K::pool, 8); p.surface = "jelly"; return p; }(), "pieces[0].surface"},
         {piece(K::pool, 0), "pieces[0].length"},
+        {piece(K::seesaw, 10), "pieces[0].height"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
