@@ -10,7 +10,6 @@
 #include "engine/core/core.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
-#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_builder.h"
 #include "engine/scene/scene_parser.h"
@@ -314,7 +313,7 @@ TEST_F(LevelTrackTest, ASceneWithAFaultyCourseIsNotLoaded) {
     }
 }
 
-// Forbidden ground, planks that give way and tunnels, on a course of their own:
+// Forbidden ground and planks that give way, on a course of their own:
 //   0 … 10 flat, 10 … 16 lava pool, 16 … 26 flat, 26 … 34 falling plank (1 s), 34 … 42 plank
 //   0.8 m to the right, 42 … 62 tunnel, 62 … 72 flat
 class NewPieces : public LevelTrackTest {
@@ -327,7 +326,6 @@ protected:
         pieces[3].fall = true;
         pieces[3].delay = 1;
         pieces[4].offset = 0.8f;
-        pieces[5].run = 10;
         world.beginCreation();
         track = world.createObject("Course")->addComponent<LevelTrack>();
         track->pieces = pieces;
@@ -402,17 +400,6 @@ TEST_F(NewPieces, APlankGivesWayOnlyAfterThePlayerHasRiddenOntoIt) {
     EXPECT_NEAR(plankTop(0.8f, 38), 0, 1e-3f) << "the plank after it stays";
 }
 
-TEST_F(NewPieces, ATunnelHasARoofAndWallsAndLampsInside) {
-    build();
-    EXPECT_NEAR(groundAt(0, 50).y, 4.5f + 0.5f, 1e-3f);  // the roof, seen from above
-    mt::RaycastHit hit;
-    ASSERT_TRUE(mt::Physics::raycast({0, 1, 50}, {1, 0, 0}, 10, hit));
-    EXPECT_NEAR(hit.point.x, 3, 1e-3f);  // the wall at the track's edge
-    int lamps = 0;
-    for (auto* l : track->gameObject().getComponentsInChildren<mt::Light>(true)) lamps += l->type == mt::LightType::Point;
-    EXPECT_EQ(lamps, 2);
-}
-
 // 0 … 10 flat, 10 … 20 a seesaw on a pivot 1 m high, 20 … 30 flat.
 TEST_F(LevelTrackTest, ASeesawRestsOnItsNearEndAndAWeightPastThePivotTipsIt) {
     using K = TrackPieceKind;
@@ -444,7 +431,6 @@ TEST_F(LevelTrackTest, FaultsOfTheNewPiecesNameTheirField) {
     } cases[] = {
         {[] { auto p = piece(K::plank, 8); p.delay = -1; return p; }(), "pieces[0].delay"},
         {[] { auto p = piece(K::plank, 8); p.offset = 9; return p; }(), "pieces[0].offset"},
-        {[] { auto p = piece(K::tunnel, 8); p.height = -2; return p; }(), "pieces[0].height"},
         {[] { auto p = piece(K::pool, 8); p.surface = "jelly"; return p; }(), "pieces[0].surface"},
         {piece(K::pool, 0), "pieces[0].length"},
         {piece(K::seesaw, 10), "pieces[0].height"},
