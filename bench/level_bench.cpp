@@ -84,10 +84,10 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         static_cast<double>(allocations) / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
 }
 
-// The recorded ride up to the finish: 33.4 s from the settings panel (a re-recorded ride moves it).
+// The recorded ride up to the finish: 31 s, the line crossed at about 30.6 s.
 void BM_Level1RecordedRide(benchmark::State& state) {
     const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level1.json";
-    ride(state, replay, 2010, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
+    ride(state, replay, 1860, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -101,12 +101,12 @@ void BM_Level1CrashAndRagdoll(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1CrashAndRagdoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The heaviest level, the final: its recorded ride to the finish (36.3 s, the longest ride) over the
+// The heaviest level, the final: its recorded ride to the finish (27.6 s) over the
 // most pieces of all (tunnel lamps, boulders, planks that give way, a lava pool).
 void BM_Level10RecordedRide(benchmark::State& state) {
     const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level10.json";
     ride(
-        state, replay, 2190, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; },
+        state, replay, 1680, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; },
         "level10");
 }
 BENCHMARK(BM_Level10RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
