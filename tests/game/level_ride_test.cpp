@@ -84,7 +84,8 @@ TEST_F(LevelRide, RidingIntoTheLakeFailsTheLevelAtOnce) {
     seconds(1);
     hold("right", true);
     ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 10));
-    EXPECT_LT(bike().transform().position().y, course().water.level + 1);
+    // The lake's trigger reaches catchHeight over the water: the bike is caught by its body there.
+    EXPECT_LT(bike().transform().position().y, course().water.level + course().water.catchHeight + 1);
     EXPECT_EQ(logCount("Level Failed"), 1);
     frames(30);
     EXPECT_TRUE(shown(kFailedPanel));
