@@ -8,6 +8,10 @@
 #include <limits>
 #include <system_error>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "engine/core/world.h"
 
 namespace mt {
@@ -26,8 +30,9 @@ void forgetCachedStore() {
     gCachedStore = nullptr;
 }
 
-// Waits this long for another process that holds the file's lock before giving up.
-constexpr int kBusyTimeoutMs = 250;
+// At start-up another program's lock is waited for this long before the run goes on without the
+// file. Once the game runs a commit never waits: a frame must not stall on someone else's lock.
+constexpr int kOpenBusyTimeoutMs = 250;
 
 // Each value is tagged with its type in the file, so that a float never reads back as an int.
 constexpr std::string_view kKinds[] = {"int", "float", "string"};
@@ -119,20 +124,39 @@ PrefsStore::~PrefsStore() {
 
 void PrefsStore::log(const std::string& line) const { world_.log().write(line); }
 
-bool PrefsStore::load(std::string& error, bool& busy) {
+PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
     db_.reset();
     values_.clear();
     auto db = std::make_unique<Db>();
-    busy = false;
+    // What a failure says about the file: only proof of damage lets it be moved aside.
     auto fail = [&] {
-        error = db->conn.db ? db->error() : "out of memory";
-        busy = db->conn.db && db->busy();
-        return false;
+        if (!db->conn.db) {
+            error = "out of memory";
+            return LoadResult::Unavailable;
+        }
+        error = db->error();
+        switch (sqlite3_errcode(db->conn.db)) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED: return LoadResult::Busy;
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+            case SQLITE_ERROR:  // a "prefs" table of another shape: not our schema
+            case SQLITE_SCHEMA: return LoadResult::Damaged;
+            default: return LoadResult::Unavailable;
+        }
     };
-    if (sqlite3_open_v2(file_.c_str(), &db->conn.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return fail();
-    sqlite3_busy_timeout(db->conn.db, kBusyTimeoutMs);
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file_.c_str(), &db->conn.db, flags, nullptr) != SQLITE_OK) {
+        LoadResult r = fail();
+        // Failing to open at all is never proof of damage.
+        return r == LoadResult::Busy ? r : LoadResult::Unavailable;
+    }
+    sqlite3_busy_timeout(db->conn.db, kOpenBusyTimeoutMs);
+    // A file opened read-only by SQLite (we lack write permission) cannot keep what the player does.
+    if (sqlite3_db_readonly(db->conn.db, "main") == 1) {
+        error = "read-only";
+        return LoadResult::Unavailable;
+    }
 
     // A damaged page can hide from the query below; the check reads every page once.
     {
@@ -143,7 +167,7 @@ bool PrefsStore::load(std::string& error, bool& busy) {
         auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
         if (!verdict || std::string_view(verdict) != "ok") {
             error = integrityError(verdict ? verdict : "");
-            return false;
+            return LoadResult::Damaged;
         }
     }
     if (!db->exec(kSchema)) return fail();
@@ -179,26 +203,33 @@ bool PrefsStore::load(std::string& error, bool& busy) {
         values_.clear();
         return fail();
     }
+    sqlite3_busy_timeout(db->conn.db, 0);
     db_ = std::move(db);
-    return true;
+    return LoadResult::Ok;
 }
 
 void PrefsStore::open() {
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(file_, ec);
-    std::string error;
-    bool busy = false;
-    if (load(error, busy)) return;
-
     auto giveUp = [&](const std::string& why) {
         log("Preferences file " + quoted(file_) + " " + why + "; preferences will not be kept this run");
         db_.reset();
         values_.clear();
         file_.clear();
     };
+    std::error_code ec;
+    const auto status = std::filesystem::status(file_, ec);
+    const bool existed = std::filesystem::exists(status);
+    // Only a regular file can be ours: a directory or a device named by mistake is never touched.
+    if (existed && !std::filesystem::is_regular_file(status)) return giveUp("is not a regular file");
+    if (existed && ::access(file_.c_str(), R_OK | W_OK) != 0)
+        return giveUp("cannot be opened (" + std::generic_category().message(errno) + ")");
+
+    std::string error;
+    const LoadResult r = load(error, !existed);
+    if (r == LoadResult::Ok) return;
     if (!existed) return giveUp("could not be created (" + error + ")");
     // Someone else's lock says nothing about the file's health: leave it where it is.
-    if (busy) return giveUp("is in use by another program (" + error + ")");
+    if (r == LoadResult::Busy) return giveUp("is in use by another program (" + error + ")");
+    if (r == LoadResult::Unavailable) return giveUp("cannot be opened (" + error + ")");
 
     // Kept rather than deleted: what the player had may still be recoverable by hand.
     std::filesystem::path aside;
@@ -217,7 +248,7 @@ void PrefsStore::open() {
         if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, to, ec);
     }
     std::string again;
-    if (!load(again, busy))
+    if (load(again, true) != LoadResult::Ok)
         return giveUp("could not be read (" + error + ") nor recreated (" + again + ")");
     log("Preferences file " + quoted(file_) + " could not be read (" + error + "); moved it to " +
         quoted(aside) + " and started with empty preferences");

@@ -5,8 +5,14 @@
 // by flush()), so killing the process loses nothing written before the last completed frame.
 // A key read with another type than it was written with reads as absent.
 //
-// A missing file starts empty. A file that cannot be read as our database is moved aside with one
-// log line and the game starts with empty preferences instead of failing.
+// A missing file starts empty. A regular file that opens and proves damaged (not a database, a
+// failed integrity check, another schema) is moved aside with one log line and the game starts
+// with empty preferences instead of failing. Anything else that cannot serve (a file we may not
+// open, a directory, a device, a file another program holds locked) is left exactly where and as
+// it is: the run keeps its preferences in memory and says so in one line.
+//
+// A frame never waits for the file: a commit that finds it locked gives up at once and is retried
+// at the next end of frame, with one log line per spell.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +78,9 @@ private:
     };
     struct Db;
 
+    enum class LoadResult { Ok, Damaged, Busy, Unavailable };
     void open();
-    bool load(std::string& error, bool& busy);
+    LoadResult load(std::string& error, bool create);
     void store(std::string_view key, PrefValue value);
     void log(const std::string& line) const;
 

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -233,6 +237,17 @@ const Damage kDamage[] = {
          return s;
      }},
     {"bad header", [](const std::string& v) { return "SQLite format 9" + v.substr(15); }},
+    {"another schema",
+     [](const std::string&) {
+         const auto scratch = std::filesystem::temp_directory_path() / ("prefs-schema-" + std::to_string(getpid()) + ".db");
+         sqlite3* db = nullptr;
+         sqlite3_open(scratch.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE prefs (a, b)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+         std::string bytes = readFile(scratch);
+         std::filesystem::remove(scratch);
+         return bytes;
+     }},
 };
 
 }  // namespace
@@ -274,15 +289,49 @@ TEST_F(PrefsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirst) {
     EXPECT_EQ(readFile(dir / "prefs.db.corrupt.1"), "second");
 }
 
-TEST_F(PrefsStoreTest, UnreadableFileIsMovedAside) {
+TEST_F(PrefsStoreTest, AFileWeMayNotOpenIsLeftAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     Game(file).prefs->setInt("x", 1);
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    Game g(file);
-    ASSERT_EQ(g.world.log().lines().size(), 1u);
-    EXPECT_NE(g.world.log().lines()[0].find("moved it to"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.db.corrupt"));
-    EXPECT_FALSE(g.prefs->hasKey("x"));
+    const std::string before = readFile(file);
+    for (auto perms : {std::filesystem::perms::none, std::filesystem::perms::owner_read}) {
+        std::filesystem::permissions(file, perms);
+        {
+            Game g(file);
+            ASSERT_EQ(g.world.log().lines().size(), 1u);
+            EXPECT_NE(g.world.log().lines()[0].find("cannot be opened"), std::string::npos) << g.world.log().lines()[0];
+            EXPECT_FALSE(g.prefs->persistent());
+            g.prefs->setInt("y", 2);
+            g.frame();
+            EXPECT_EQ(g.prefs->getInt("y"), 2);  // kept in memory for the run
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt"));
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(readFile(file), before);
+    }
+    EXPECT_EQ(Game(file).prefs->getInt("x"), 1);
+}
+
+TEST_F(PrefsStoreTest, ADirectoryOrADeviceNamedAsThePreferenceFileIsLeftAlone) {
+    std::filesystem::create_directory(dir / "folder.db");
+    ASSERT_EQ(mkfifo((dir / "pipe.db").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", dir / "null.db");
+    for (const char* name : {"folder.db", "pipe.db", "null.db"}) {
+        SCOPED_TRACE(name);
+        const auto path = dir / name;
+        const auto type = std::filesystem::status(path).type();
+        {
+            Game g(path);
+            ASSERT_EQ(g.world.log().lines().size(), 1u);
+            EXPECT_NE(g.world.log().lines()[0].find("is not a regular file"), std::string::npos);
+            EXPECT_FALSE(g.prefs->persistent());
+            g.prefs->setInt("level1", 1);
+            g.frame();
+        }
+        EXPECT_EQ(std::filesystem::status(path).type(), type);
+        EXPECT_FALSE(std::filesystem::exists(dir / (std::string(name) + ".corrupt")));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.db"));
 }
 
 TEST(PrefsFacade, ReadsAndWritesTheCurrentWorldsStore) {
@@ -354,6 +403,34 @@ TEST_F(PrefsStoreTest, RefusedCommitIsLoggedOnceAndRetried) {
     EXPECT_EQ(g.prefs->pendingWrites(), 0u);
     EXPECT_EQ(g.world.log().lines().size(), 2u);
     EXPECT_EQ(Game(file).prefs->getInt("level2"), 1);
+}
+
+TEST_F(PrefsStoreTest, AFrameNeverWaitsForALockedFile) {
+    Game g(file);
+    g.prefs->setInt("level1", 1);
+    g.frame();
+    auto frameTime = [&](int value) {
+        g.prefs->setInt("level2", value);
+        auto t0 = std::chrono::steady_clock::now();
+        g.frame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    std::vector<double> free, locked;
+    for (int i = 0; i < 15; ++i) free.push_back(frameTime(i));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 15; ++i) locked.push_back(frameTime(100 + i));
+    EXPECT_EQ(g.prefs->pendingWrites(), 1u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    g.frame();
+    EXPECT_EQ(g.prefs->pendingWrites(), 0u);
+    EXPECT_EQ(Game(file).prefs->getInt("level2"), 114);
+    // Medians, so that one frame the machine happened to steal cannot decide it.
+    std::sort(free.begin(), free.end());
+    std::sort(locked.begin(), locked.end());
+    EXPECT_LT(locked[locked.size() / 2] - free[free.size() / 2], 2.0);
 }
 
 TEST_F(PrefsStoreTest, FileLockedByAnotherProgramIsLeftAlone) {
