@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_limits.h"
+
 namespace mt {
 
 namespace {
@@ -77,10 +79,9 @@ double roundTime(double t) { return std::round(t * 1e6) / 1e6; }
 
 std::optional<InputScript> InputScript::parse(std::string_view text, std::string& error) {
     Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        error = std::string("input script is not valid JSON: ") + e.what();
+    if (JsonReadError e; !readJson(text, doc, e)) {
+        if (e.syntax) error = "input script is not valid JSON: " + e.message;
+        else error = "input script " + (e.field.empty() ? std::string() : e.field + ": ") + e.message;
         return std::nullopt;
     }
     auto events = doc.is_object() ? doc.find("events") : doc.end();

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/json_limits.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/field_reader.h"
 
@@ -17,26 +18,24 @@ std::string prefabFile(const ContentFiles& files, const std::string& name) {
 }
 
 std::optional<LoadError> parseJsonText(const std::string& file, const std::string& text, Json& out) {
-    try {
-        out = Json::parse(text);
-        return std::nullopt;
-    } catch (const Json::parse_error& e) {
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+    JsonReadError e;
+    if (readJson(text, out, e)) return std::nullopt;
+    if (!e.syntax) return LoadError{file, "", e.field, e.message};
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
         }
-        // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 3, column 5:
-        // syntax error while parsing …": keep only the part after the position.
-        std::string what = e.what();
-        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        return LoadError{file, "", "", "bad JSON at line " + std::to_string(line) + ", column " +
-                                           std::to_string(column) + ": " + what};
     }
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 3, column 5:
+    // syntax error while parsing …": keep only the part after the position.
+    std::string what = e.message;
+    if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
+    return LoadError{file, "", "", "bad JSON at line " + std::to_string(line) + ", column " +
+                                       std::to_string(column) + ": " + what};
 }
 
 namespace {
@@ -129,7 +128,11 @@ private:
         throw LoadError{s.file, node >= 0 ? s.pathOf(node) : "", std::move(field), std::move(what)};
     }
 
-    int addNode(int parent) {
+    int addNode(int parent, const Scope& s) {
+        int depth = 1;
+        for (int p = parent; p >= 0 && depth <= kMaxHierarchyDepth; p = d_.nodes[static_cast<std::size_t>(p)].parent) ++depth;
+        if (depth > kMaxHierarchyDepth)
+            error(s, parent, "children", "objects nested deeper than " + std::to_string(kMaxHierarchyDepth) + " levels");
         int id = static_cast<int>(d_.nodes.size());
         d_.nodes.emplace_back();
         d_.nodes[id].parent = parent;
@@ -148,7 +151,7 @@ private:
         if (instance) {
             id = instantiatePrefab(j["prefab"], parent, s);
         } else {
-            id = addNode(parent);
+            id = addNode(parent, s);
             if (auto n = j.find("name"); n != j.end() && n->is_string()) d_.nodes[id].name = n->get<std::string>();
         }
         if (root) s.roots.push_back(id);

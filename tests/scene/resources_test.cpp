@@ -83,6 +83,31 @@ TEST_F(ResourcesTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsRead) {
     std::filesystem::remove_all(root);
 }
 
+TEST_F(ResourcesTest, JsonDataAndTheSceneListOutsideTheLimitsAreRefusedWithOneLineNamingTheField) {
+    auto root = std::filesystem::temp_directory_path() / ("mt_resources_limits_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "resources");
+    std::ofstream(root / "build.json") << R"({"scenes": ["a"], "layers": {"8": 1e999}})";
+    std::ofstream(root / "resources" / "btnManager.json") << R"({"按钮列表": [{"name": "x", "n": 2e308}]})";
+    std::ofstream(root / "resources" / "Deep.json") << std::string(1000, '[') + std::string(1000, ']');
+    World w;
+    w.log().setEcho(false);
+    CurrentWorld cw(w);
+    SceneManager::install(w, root.string());
+    EXPECT_EQ(w.log().lines(), (std::vector<std::string>{"No scene list: build.json: layers.8: number overflow parsing '1e999'"}));
+    w.log().clear();
+    EXPECT_FALSE(Resources::loadJson("btnManager"));
+    EXPECT_FALSE(Resources::loadJson("Deep"));
+    ASSERT_EQ(w.log().lines().size(), 2u);
+    EXPECT_EQ(w.log().lines()[0], "resources/btnManager.json: 按钮列表[0].n: number overflow parsing '2e308'");
+    // The path through a thousand levels is cut short between its segments.
+    const std::string& deep = w.log().lines()[1];
+    EXPECT_EQ(deep.rfind("resources/Deep.json: [0][0][0]", 0), 0u) << deep;
+    EXPECT_NE(deep.find("[0]…[0]"), std::string::npos) << deep;
+    EXPECT_NE(deep.find("[0]: nested deeper than 512 levels"), std::string::npos) << deep;
+    EXPECT_LT(deep.size(), 240u);
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(ResourcesTest, PrefabInstancesAreIndependentAndCreatedAfterTheirFieldsAreSet) {
     GameObject* parent = world.createObject("Holder");
     GameObject* a = Resources::instantiate("Gadget", &parent->transform());

@@ -184,6 +184,8 @@ std::vector<BadCase> badCases() {
         {"wrong type deep inside", R"({"objects": [{"name": "A", "components": [{"type": "Everything",
             "fields": {"settings": {"extra": [{}, {"spokes": 2.5}]}}}]}]})", {},
          prefix + "scenes/bad.json: /A: Everything.settings.extra[1].spokes: expected a whole number, got 2.5"},
+        {"a number no double holds", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"list": [1, -1e400]}}]}]})", {},
+         prefix + "scenes/bad.json: objects[0].components[0].fields.list[1]: number overflow parsing '-1e400'"},
         {"unknown enum name", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"mood": "Happy"}}]}]})", {},
          prefix + "scenes/bad.json: /A: Everything.mood: expected a name of Mood, got \"Happy\""},
         {"unknown key", R"({"objects": [{"name": "A", "actve": false}]})", {},
@@ -216,6 +218,49 @@ std::vector<BadCase> badCases() {
 }
 
 }  // namespace
+
+TEST_F(SceneFile, FilesNestedTooDeeplyAreRefusedWithOneLine) {
+    auto nested = [](int levels, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < levels; ++i) s += close;
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::string scene;
+        std::string says;
+    } cases[] = {
+        {"50 000 nested children",
+         R"({"objects": [)" + nested(50000, R"({"name": "A", "children": [)", "", "]}") + "]}",
+         "children[0]: nested deeper than 512 levels"},
+        {"100 000 nested arrays in a field value",
+         R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"list": )" +
+             nested(100000, "[", "", "]") + "}}]}]}",
+         "fields.list[0][0][0]"},
+        {"a hierarchy deeper than the engine walks",
+         R"({"objects": [)" + nested(200, R"({"name": "A", "children": [)", "", "]}") + "]}",
+         "/A/A/A: children: objects nested deeper than 128 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = std::filesystem::temp_directory_path() / ("mt_scene_deep_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "scenes");
+        std::ofstream(root / "build.json") << R"({"scenes": ["deep"]})";
+        std::ofstream(root / "scenes/deep.json") << c.scene;
+        TestWorld t(root.string());
+        t.manager->load("deep");
+        t.world.frame(0.02f);
+        ASSERT_EQ(t.world.log().lines().size(), 1u);
+        const std::string& line = t.world.log().lines()[0];
+        EXPECT_NE(line.find("scenes/deep.json"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_LT(line.size(), 600u);
+        EXPECT_TRUE(t.world.objects().empty());
+        std::filesystem::remove_all(root);
+    }
+}
 
 TEST_F(SceneFile, BadFilesSayWhereAndLoadNothing) {
     for (const BadCase& c : badCases()) {
