@@ -1,6 +1,8 @@
 #include "engine/input/input_script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 
@@ -18,8 +20,19 @@ bool readNumbers(const Json& j, float* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         if (!j[i].is_number()) return false;
         out[i] = j[i].get<float>();
+        if (!std::isfinite(out[i])) return false;  // beyond a float's range
     }
     return true;
+}
+
+// The keys each kind of event may carry; anything else is a mistake worth saying, as in scenes.
+std::string unknownKey(const Json& j, std::initializer_list<std::string_view> allowed) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "t") continue;
+        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
+            return "has an unknown field \"" + it.key() + "\"";
+    }
+    return {};
 }
 
 // Reads one event; returns an empty string or what is wrong with it.
@@ -33,6 +46,13 @@ std::string readEvent(const Json& j, InputScriptEvent& e) {
     int kinds = j.contains("key") + j.contains("axis") + j.contains("accel") + j.contains("touch") +
                 j.contains("tap");
     if (kinds != 1) return "needs exactly one of \"key\", \"axis\", \"accel\", \"touch\", \"tap\"";
+
+    std::string unknown = j.contains("key")     ? unknownKey(j, {"key", "down"})
+                          : j.contains("axis")  ? unknownKey(j, {"axis", "value"})
+                          : j.contains("accel") ? unknownKey(j, {"accel"})
+                          : j.contains("touch") ? unknownKey(j, {"touch", "phase", "pos"})
+                                                : unknownKey(j, {"tap"});
+    if (!unknown.empty()) return unknown;
 
     if (auto k = j.find("key"); k != j.end()) {
         e.kind = InputScriptEvent::Kind::Key;
@@ -49,7 +69,10 @@ std::string readEvent(const Json& j, InputScriptEvent& e) {
         e.name = a->get<std::string>();
         auto v = j.find("value");
         if (v == j.end() || !(v->is_number() || v->is_null())) return "has no number \"value\"";
-        if (v->is_number()) e.value = v->get<float>();
+        if (v->is_number()) {
+            e.value = v->get<float>();
+            if (!std::isfinite(*e.value)) return "has a \"value\" beyond the range of a float";
+        }
     } else if (auto c = j.find("accel"); c != j.end()) {
         e.kind = InputScriptEvent::Kind::Accel;
         if (!readNumbers(*c, &e.accel.x, 3)) return "has an \"accel\" that is not three numbers";
@@ -89,6 +112,11 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         error = "input script has no \"events\" array";
         return std::nullopt;
     }
+    if (events->size() > kMaxEvents) {
+        error = "input script has " + std::to_string(events->size()) + " events, more than the " +
+                std::to_string(kMaxEvents) + " a script may hold";
+        return std::nullopt;
+    }
     InputScript script;
     script.events.reserve(events->size());
     for (std::size_t i = 0; i < events->size(); ++i) {
@@ -108,9 +136,21 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file, 
         error = "cannot read input script " + file.string();
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto script = parse(ss.str(), error);
+    // Read with a bound: a device or a runaway file must not fill the memory.
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxBytes) {
+            error = file.string() + ": input script larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read input script " + file.string();
+        return std::nullopt;
+    }
+    auto script = parse(text, error);
     if (!script) error = file.string() + ": " + error;
     return script;
 }

@@ -10,6 +10,7 @@
 //   ]}
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ struct InputScriptEvent {
 };
 
 struct InputScript {
+    // Bounds on what a script may be: an hour's recorded ride at 60 frames a second with a finger
+    // moving all the time is about 220 000 events and 15 MiB.
+    static constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kMaxEvents = 1000000;
+
     std::vector<InputScriptEvent> events;  // in file order
 
     // A script with something wrong gives nullopt and one line naming the event and the fault.

@@ -154,20 +154,31 @@ void InputService::beginFrame() {
             k.up = true;
         }
     }
-    for (std::size_t i = 0; i < touches_.size();) {
+    // Ended touches leave the list in one pass, the others keep their order.
+    std::size_t kept = 0;
+    bool changed = false;
+    for (std::size_t i = 0; i < touches_.size(); ++i) {
         TouchPhase p = touches_[i].phase;
         if (p == TouchPhase::Ended || p == TouchPhase::Canceled) {
-            touches_.erase(touches_.begin() + static_cast<std::ptrdiff_t>(i));
-            touchStates_.erase(touchStates_.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
             continue;
         }
-        TouchState& s = touchStates_[i];
-        s.previous = touches_[i].position;
+        if (kept != i) {
+            touches_[kept] = touches_[i];
+            touchStates_[kept] = touchStates_[i];
+        }
+        TouchState& s = touchStates_[kept];
+        s.previous = touches_[kept].position;
         s.beganThisFrame = false;
-        touches_[i].phase = s.endNextFrame ? *s.endNextFrame : TouchPhase::Stationary;
+        touches_[kept].phase = s.endNextFrame ? *s.endNextFrame : TouchPhase::Stationary;
+        changed = changed || s.endNextFrame.has_value();
         s.endNextFrame.reset();
-        ++i;
+        ++kept;
     }
+    touches_.resize(kept);
+    touchStates_.resize(kept);
+    if (changed) indexTouches();
+    freeIdFrom_ = 0;
     pointerEvents_.clear();
 }
 
@@ -187,19 +198,27 @@ void InputService::applyKey(Key k, bool down) {
     }
 }
 
+void InputService::indexTouches() {
+    activeTouches_.clear();
+    for (std::size_t i = 0; i < touches_.size(); ++i)
+        if (touches_[i].phase != TouchPhase::Ended && touches_[i].phase != TouchPhase::Canceled)
+            activeTouches_[touches_[i].fingerId] = i;
+}
+
 void InputService::applyTouch(int id, TouchPhase phase, const Vec2& pos) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) {
-        return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-    });
-    std::size_t i = static_cast<std::size_t>(it - touches_.begin());
-    bool active = it != touches_.end() && !touchStates_[i].endNextFrame;
+    auto it = activeTouches_.find(id);
+    const bool found = it != activeTouches_.end();
+    const std::size_t i = found ? it->second : touches_.size();
+    bool active = found && !touchStates_[i].endNextFrame;
     if (phase == TouchPhase::Began && !active) {
-        if (it != touches_.end()) {  // released earlier in this frame and pressed again: a new touch
-            touches_.erase(it);
-            touchStates_.erase(touchStates_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (found) {  // released earlier in this frame and pressed again: a new touch in its place
+            touches_[i] = {id, TouchPhase::Began, pos, {0, 0}};
+            touchStates_[i] = {pos, true, std::nullopt};
+        } else {
+            activeTouches_[id] = touches_.size();
+            touches_.push_back({id, TouchPhase::Began, pos, {0, 0}});
+            touchStates_.push_back({pos, true, std::nullopt});
         }
-        touches_.push_back({id, TouchPhase::Began, pos, {0, 0}});
-        touchStates_.push_back({pos, true, std::nullopt});
         pointerEvents_.push_back({id, TouchPhase::Began, pos});
         return;
     }
@@ -215,16 +234,16 @@ void InputService::applyTouch(int id, TouchPhase phase, const Vec2& pos) {
         s.endNextFrame = phase;
     } else {
         t.phase = phase;
+        activeTouches_.erase(it);
+        freeIdFrom_ = std::min(freeIdFrom_, std::max(id, 0));
     }
 }
 
-int InputService::freeTouchId() const {
-    for (int id = 0;; ++id) {
-        bool used = std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) {
-            return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        });
-        if (!used) return id;
-    }
+int InputService::freeTouchId() {
+    int id = freeIdFrom_;
+    while (activeTouches_.count(id)) ++id;
+    freeIdFrom_ = id + 1;
+    return id;
 }
 
 void InputService::applyScriptEvent(const InputScriptEvent& e) {

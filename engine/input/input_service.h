@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/service.h"
@@ -146,13 +147,18 @@ private:
     const AxisState* findAxis(std::string_view name) const;
     const ButtonState* findButton(std::string_view name) const;
     void warnOnce(std::string line) const;
-    int freeTouchId() const;
+    int freeTouchId();
+    void indexTouches();
 
     KeyState keys_[kKeyCount];
     std::vector<AxisState> axes_;
     std::vector<ButtonState> buttons_;
     std::vector<Touch> touches_;
     std::vector<TouchState> touchStates_;  // parallel to touches_
+    // Finger id → index in touches_ of every touch not yet ended or cancelled: a frame with
+    // thousands of touches must not search the list for each of them.
+    std::unordered_map<int, std::size_t> activeTouches_;
+    int freeIdFrom_ = 0;  // no id below this is free within the frame
     std::vector<PointerEvent> pointerEvents_;
     Vec3 accel_{0, 0, 0};
 

@@ -162,7 +162,8 @@ std::optional<Vec2> EventSystem::widgetCenter(std::string_view path) const {
 }
 
 bool EventSystem::isPointerPressing(int id) const {
-    return std::any_of(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == id && s.press; });
+    auto it = pointers_.find(id);
+    return it != pointers_.end() && it->second.press;
 }
 
 void EventSystem::frameStart(World& world) {
@@ -172,14 +173,14 @@ void EventSystem::frameStart(World& world) {
 }
 
 void EventSystem::handle(const PointerEvent& e) {
-    auto state = std::find_if(pointers_.begin(), pointers_.end(), [&](const PointerState& s) { return s.id == e.pointerId; });
+    auto found = pointers_.find(e.pointerId);
     PointerEventData data;
     data.pointerId = e.pointerId;
     data.position = e.position;
     data.hit = raycast(e.position);
 
     if (e.phase == TouchPhase::Began) {
-        if (state != pointers_.end()) pointers_.erase(state);
+        if (found != pointers_.end()) pointers_.erase(found);
         GameObject* hit = data.hit.get();
         data.pressPosition = e.position;
         Ref<GameObject> down = handlerObject<PointerDownHandler>(hit);
@@ -190,10 +191,11 @@ void EventSystem::handle(const PointerEvent& e) {
         s.press = down ? down : Ref<GameObject>(handlerObject<PointerClickHandler>(hit));
         s.drag = handlerObject<DragHandler>(hit);
         s.pressPosition = s.last = e.position;
-        pointers_.push_back(std::move(s));
+        pointers_.insert_or_assign(e.pointerId, std::move(s));
         return;
     }
-    if (state == pointers_.end()) return;
+    if (found == pointers_.end()) return;
+    PointerState* state = &found->second;
     data.pressPosition = state->pressPosition;
     data.delta = e.position - state->last;
     data.pointerPress = state->press;
@@ -205,7 +207,7 @@ void EventSystem::handle(const PointerEvent& e) {
     }
     // Ended or canceled: the state goes before any handler runs, handlers may press anew.
     PointerState done = std::move(*state);
-    pointers_.erase(state);
+    pointers_.erase(found);
     execute<PointerUpHandler>(done.press, [&](PointerUpHandler& h) { h.onPointerUp(data); });
     if (e.phase == TouchPhase::Ended && done.press && handlerObject<PointerClickHandler>(data.hit.get()) == done.press.get())
         execute<PointerClickHandler>(done.press, [&](PointerClickHandler& h) { h.onPointerClick(data); });

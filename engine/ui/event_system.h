@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -78,7 +79,7 @@ private:
 
     World& world_;
     InputService* input_;
-    std::vector<PointerState> pointers_;
+    std::unordered_map<int, PointerState> pointers_;  // by pointer id: thousands may be down at once
     std::vector<KeyPress> keyPresses_;
     std::vector<EventTrigger*> keyTriggers_;
     std::vector<Ref<EventTrigger>> keyScratch_;

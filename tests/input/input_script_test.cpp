@@ -52,7 +52,7 @@ TEST(InputScriptFormat, ReadsEveryEventKindOfTheDocumentedExample) {
 
 TEST(InputScriptFormat, FaultsNameTheEventAndWhatIsWrong) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* says;
     } cases[] = {
         {R"({"events": [{"t": 0, "key": "up", "down": true}, {"key": "up", "down": true}]})", "event 1 has no number \"t\""},
@@ -66,12 +66,24 @@ TEST(InputScriptFormat, FaultsNameTheEventAndWhatIsWrong) {
         {R"({"events": [{"t": 0, "tap": ""}]})", "not a scene path"},
         {R"({"moves": []})", "no \"events\" array"},
         {R"({"events": [)", "not valid JSON"},
+        {R"({"events": [{"t": 1e400, "key": "up", "down": true}]})", "events[0].t: number overflow parsing '1e400'"},
+        {R"({"events": [{"t": 0, "key": "up", "down": true, "dwon": false}]})", "event 0 has an unknown field \"dwon\""},
+        {R"({"events": [{"t": 0, "tap": "/A", "pos": [1, 2]}]})", "unknown field \"pos\""},
+        {R"({"events": [{"t": 0, "accel": [1e39, 0, 0]}]})", "not three numbers"},
+        {R"({"events": [{"t": 0, "axis": "Horizontal", "value": -1e39}]})", "beyond the range of a float"},
+        {std::string(R"({"events": )") + std::string(600, '[') + std::string(600, ']') + "}", "nested deeper than 512 levels"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(InputScript::parse(c.json, error)) << c.json;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(InputScriptFormat, AScriptWithoutEndIsRefusedOnceItPassesTheSizeBound) {
+    std::string error;
+    EXPECT_FALSE(InputScript::load("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero: input script larger than 64 MiB");
 }
 
 namespace {
@@ -155,6 +167,27 @@ TEST_F(ScriptedRun, TapOnAWidgetThatIsNotActiveIsAnErrorWithItsPath) {
     ASSERT_EQ(in.scriptErrors().size(), 2u);
     EXPECT_EQ(in.scriptErrors()[0], "Input script: tap on \"/Canvas/SettingPanel/StartButton\" names no active widget");
     EXPECT_TRUE(world.log().contains(in.scriptErrors()[1]));
+}
+
+TEST_F(ScriptedRun, TenThousandTapsAndTouchesAtOneMomentAllArrive) {
+    std::string json = R"({"events": [)";
+    for (int i = 0; i < 10000; ++i) json += R"({"t": 0.1, "tap": "/Canvas/SettingPanel/StartButton"},)";
+    for (int i = 0; i < 10000; ++i)
+        json += R"({"t": 0.1, "touch": )" + std::to_string(100000 + i) + R"(, "phase": "began", "pos": [1, 1]},)";
+    for (int i = 0; i < 10000; ++i)
+        json += R"({"t": 0.2, "touch": )" + std::to_string(100000 + i) + R"(, "phase": "ended", "pos": [1, 1]},)";
+    json.back() = ']';
+    json += "}";
+    play(json.c_str());
+    runTo(0.1);
+    EXPECT_EQ(clicks, 10000);
+    EXPECT_EQ(in.touches().size(), 20000u);
+    runTo(0.2);  // the taps end in the frame after their press, the touches as the script says
+    EXPECT_EQ(in.touches().size(), 20000u);
+    for (const Touch& t : in.touches()) EXPECT_EQ(t.phase, TouchPhase::Ended);
+    runTo(0.3);
+    EXPECT_TRUE(in.touches().empty());
+    EXPECT_TRUE(in.scriptErrors().empty());
 }
 
 TEST_F(ScriptedRun, EventsAtOneTimeApplyInFileOrder) {
