@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,29 @@ bool readSeconds(const std::string& s, double& v) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
 }
 
-const CLI::Validator kPositiveSeconds(
-    [](std::string& s) -> std::string {
-        double v;
-        return readSeconds(s, v) && v > 0 ? "" : "must be a positive number of seconds, not " + s;
-    },
-    "SECONDS>0");
+// Ranges in which a run means something: a frame between a tenth of a millisecond and a second
+// (the world runs at most a third of a second of physics per frame anyway), and a run of up to a
+// million seconds or a billion frames (eleven days either way at 60 frames a second).
+constexpr double kMinFrameDt = 1e-4, kMaxFrameDt = 1;
+constexpr double kMaxSeconds = 1e6;
+constexpr long long kMaxFrames = 1000000000;
 
-const CLI::Validator kNonNegativeSeconds(
-    [](std::string& s) -> std::string {
-        double v;
-        return readSeconds(s, v) && v >= 0 ? "" : "must be zero or more seconds, not " + s;
-    },
-    "SECONDS>=0");
+std::string number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+CLI::Validator secondsIn(double lo, double hi, bool loIncluded) {
+    return CLI::Validator(
+        [=](std::string& s) -> std::string {
+            double v;
+            if (readSeconds(s, v) && (loIncluded ? v >= lo : v > lo) && v <= hi) return "";
+            return "must be a number of seconds " + std::string(loIncluded ? "from " : "above ") + number(lo) + " to " +
+                   number(hi) + ", not " + s;
+        },
+        "SECONDS");
+}
 
 // A whole number in lo … hi; `what` names the unit for the message.
 CLI::Validator wholeNumber(long long lo, long long hi, const std::string& what) {
@@ -69,13 +80,13 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, AppOption
     long long frames = 0;
     double seconds = 0;
     auto* framesOpt = app.add_option("--frames", frames, "number of frames to run (a window without it or --seconds runs until closed)")
-                          ->check(wholeNumber(0, std::numeric_limits<long long>::max(), "frames"));
+                          ->check(wholeNumber(0, kMaxFrames, "frames"));
     auto* secondsOpt = app.add_option("--seconds", seconds, "seconds to run: simulated headless, real in the window")
-                           ->check(kNonNegativeSeconds)
+                           ->check(secondsIn(0, kMaxSeconds, true))
                            ->excludes(framesOpt);
     auto* frameDtOpt = app.add_option("--frame-dt", o.frameDt,
                                       "duration of one headless frame in seconds; given with a window, its frames too")
-                           ->check(kPositiveSeconds)
+                           ->check(secondsIn(kMinFrameDt, kMaxFrameDt, true))
                            ->capture_default_str();
     app.add_option("--report", o.report, "write the JSON run report to this file");
     app.add_option("--trace", o.trace, "write the bike's state after every physics step to this CSV file");

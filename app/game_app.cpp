@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -141,6 +143,26 @@ std::filesystem::path screenshotPath() {
     std::filesystem::path p = dir / (std::string(stamp) + ".png");
     for (int n = 2; std::filesystem::exists(p); ++n) p = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
     return p;
+}
+
+// Opens an output file as the run's end will, so that a mistyped folder fails before an hour of
+// running rather than after. A file that did not exist is not left behind by the check.
+bool probeOutput(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "is a folder";
+        return false;
+    }
+    errno = 0;
+    std::FILE* f = std::fopen(file.c_str(), "a");
+    if (!f) {
+        error = errno ? std::strerror(errno) : "cannot be opened";
+        return false;
+    }
+    std::fclose(f);
+    if (!existed) std::filesystem::remove(file, ec);
+    return true;
 }
 
 }  // namespace
@@ -325,6 +347,27 @@ bool GameApp::begin(int& exitCode) {
         return false;
     }
     {
+        // A run without its content can do nothing.
+        const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
+        if (std::error_code ec; !std::filesystem::is_directory(content, ec)) {
+            std::fprintf(stderr, "mototrial: there is no content folder %s\n", content.c_str());
+            exitCode = 1;
+            return false;
+        }
+        const struct {
+            const char* what;
+            const std::filesystem::path& file;
+        } outputs[] = {{"run report", options_.report}, {"input recording", options_.record}, {"screenshot", options_.screenshot}};
+        for (const auto& o : outputs) {
+            std::string why;
+            if (!o.file.empty() && !probeOutput(o.file, why)) {
+                std::fprintf(stderr, "mototrial: cannot write the %s to %s: %s\n", o.what, o.file.c_str(), why.c_str());
+                exitCode = 1;
+                return false;
+            }
+        }
+    }
+    {
         CurrentWorld current(world_);
         std::string error;
         // A scene that is not in the list, or a script that does not parse, is a bad value: 2.
@@ -449,6 +492,13 @@ void GameApp::afterWindowFrame() {
 }
 
 bool GameApp::writeOutputs(std::string& error) {
+    if (auto* trace = world_.service<BikeTrace>()) {
+        std::string why;
+        if (!trace->finish(why)) {
+            error = "cannot write the trace to " + options_.trace.string() + ": " + why;
+            return false;
+        }
+    }
     if (!options_.record.empty()) {
         std::string why;
         if (!world_.service<InputService>()->recorded().save(options_.record, why)) {

@@ -77,6 +77,20 @@ BikeTrace::~BikeTrace() {
     if (out_) std::fclose(out_);
 }
 
+bool BikeTrace::finish(std::string& error) {
+    if (!out_) {
+        error = error_;
+        return false;
+    }
+    errno = 0;
+    bool ok = std::fflush(out_) == 0 && !std::ferror(out_);
+    const int flushErrno = errno;
+    ok = std::fclose(out_) == 0 && ok;
+    out_ = nullptr;
+    if (!ok) error = flushErrno ? std::strerror(flushErrno) : (errno ? std::strerror(errno) : "write failed");
+    return ok;
+}
+
 void BikeTrace::fixedStep(World& world, float) {
     if (!out_) return;
     const BikeControl* bike = findBike(world);

@@ -63,6 +63,9 @@ public:
     // False, with the reason, when the file could not be opened for writing.
     bool ok() const { return out_ != nullptr; }
     const std::string& error() const { return error_; }
+    // Writes out what is buffered and closes the file; false, with the reason, when any write
+    // of the run or the close failed (a full disk).
+    bool finish(std::string& error);
 
     void fixedStep(World& world, float dt) override;
 

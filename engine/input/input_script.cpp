@@ -189,6 +189,8 @@ std::string InputScript::toJson() const {
 bool InputScript::save(const std::filesystem::path& file, std::string& error) const {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (out) out << toJson();
+    // A full disk shows only when the buffer goes out, at the latest on closing.
+    if (out) out.close();
     if (!out) {
         error = "cannot write input script " + file.string();
         return false;

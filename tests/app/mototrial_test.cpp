@@ -1,6 +1,7 @@
 // Runs the built executable the way a player, a script or CI does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -121,6 +122,10 @@ TEST_F(MototrialTest, BadCommandLinesPrintOneLineAndExitTwo) {
         {"--headless", "--frames", "1", "--host", "carrier-pigeon"},
         {"--headless", "--frames", "1", "--fullscreen"},
         {"--headless", "--frames", "1", "--msaa", "17"},
+        {"--headless", "--seconds", "10", "--frame-dt", "1e-300"},
+        {"--headless", "--seconds", "1", "--frame-dt", "1e300"},
+        {"--headless", "--seconds", "1e300"},
+        {"--headless", "--frames", "1000000000000"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> withReport = args;
@@ -142,6 +147,43 @@ TEST_F(MototrialTest, UnwritableReportFailsWithOneLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(lineCount(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("report"), std::string::npos) << r.err;
+}
+
+TEST_F(MototrialTest, OutputsThatCannotBeWrittenFailTheRunWithOneLine) {
+    const std::string missing = (dir / "missing/out").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--report", "/dev/full"}, "cannot write the run report to /dev/full"},
+        {{"--trace", "/dev/full"}, "cannot write the trace to /dev/full"},
+        {{"--record", "/dev/full"}, "cannot write the input recording to /dev/full"},
+        // Found before the run, not after the billion frames it asks for.
+        {{"--report", missing, "--frames", "1000000000"}, "cannot write the run report to"},
+        {{"--record", missing, "--frames", "1000000000"}, "cannot write the input recording to"},
+        {{"--trace", missing, "--frames", "1000000000"}, "cannot write the trace to"},
+        {{"--report", dir.path().string(), "--frames", "1000000000"}, "is a folder"},
+        {{"--content", missing}, "there is no content folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--prefs", prefs};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (std::find(args.begin(), args.end(), "--frames") == args.end()) args.insert(args.end(), {"--frames", "30"});
+        Outcome r = runGame(dir, args);
+        EXPECT_EQ(r.exitCode, 1) << c.says;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    }
+}
+
+TEST_F(MototrialTest, AnInputScriptWithANumberNoDoubleHoldsIsRefusedWithOneLine) {
+    const auto script = dir / "o.json";
+    std::ofstream(script) << R"({"events":[{"t":1e400,"key":"up","down":true}]})";
+    Outcome r = runGame(dir, {"--headless", "--seconds", "1", "--input", script.string(), "--prefs", prefs});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("events[0].t: number overflow"), std::string::npos) << r.err;
 }
 
 TEST_F(MototrialTest, HelpExitsZero) {
