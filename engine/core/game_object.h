@@ -151,6 +151,7 @@ private:
     bool activeInHierarchy_ = true;
     bool survive_ = false;
     bool pendingDestroy_ = false;
+    std::size_t slot_ = 0;  // where the world keeps this object, so that destroying it finds it at once
     bool created_ = false;  // creation calls made for the components present so far
     int scene_ = 0;
     std::uint64_t serial_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/core/world.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +63,7 @@ GameObject* World::createObject(std::string name, Transform* parent) {
     GameObject* raw = o.get();
     raw->scene_ = activeScene_;
     raw->serial_ = nextSerial_++;
+    raw->slot_ = objects_.size();
     objects_.push_back(std::move(o));
     if (parent) {
         raw->transform_->parent_ = parent;
@@ -268,10 +271,28 @@ void World::destroy(Component* c) {
 void World::destroyImmediate(GameObject* o) {
     if (!o) return;
     CurrentWorld cw(*this);
+    ++flushing_;
     destroyNow(o);
+    --flushing_;
+    closeHoles();
+}
+
+void World::closeHoles() {
+    if (!holes_ || flushing_ > 0 || inDestroy_) return;
+    std::erase_if(objects_, [](auto& u) { return !u; });
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    holes_ = false;
 }
 
 void World::flushDestroyed() {
+    struct Closing {
+        World& w;
+        explicit Closing(World& world) : w(world) { ++w.flushing_; }
+        ~Closing() {
+            --w.flushing_;
+            w.closeHoles();
+        }
+    } closing(*this);
     // Destroying can queue more (onDestroy destroying other objects): run until quiet.
     while (!destroyQueue_.empty()) {
         destroyBatch_.swap(destroyQueue_);
@@ -302,23 +323,36 @@ void World::destroyNow(GameObject* root) {
             stopRoutines(*c);
             if (c->live_) componentDisable(*c);
         }
-    for (GameObject* o : all)
+    bool startsQueued = false;
+    bool creationsQueued = false;
+    for (GameObject* o : all) {
+        creationsQueued = creationsQueued || o->created_;
         for (auto& c : o->components_) {
             c->pendingDestroy_ = true;
             if (c->awoken_ && !c->isTransform_) c->onDestroy();
-            if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c.get(), (Component*)nullptr);
+            startsQueued = startsQueued || c->startQueued_;
         }
+    }
+    // One pass over each queue for the whole hierarchy, and only when it holds some of it.
+    if (startsQueued)
+        for (Component*& c : startQueue_)
+            if (c && c->pendingDestroy_ && c->object_->pendingDestroy_) c = nullptr;
+    if (creationsQueued && !creationQueue_.empty()) {
+        std::unordered_set<const GameObject*> dying(all.begin(), all.end());
+        std::erase_if(creationQueue_, [&](GameObject* g) { return dying.count(g) > 0; });
+    }
     if (Transform* p = root->transform_->parent_) std::erase(p->children_, root->transform_);
     root->transform_->parent_ = nullptr;
     root->transform_->touch();
-    std::erase(creationQueue_, root);
     // Free children before parents so no transform outlives the one it points at.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        std::erase(creationQueue_, *it);
-        auto pos = std::find_if(objects_.begin(), objects_.end(), [&](auto& u) { return u.get() == *it; });
-        if (pos != objects_.end()) pos->reset();
+        GameObject* o = *it;
+        if (o->slot_ < objects_.size() && objects_[o->slot_].get() == o) {
+            objects_[o->slot_].reset();
+            holes_ = true;
+        }
     }
-    if (!inDestroy_) std::erase_if(objects_, [](auto& u) { return !u; });
+    closeHoles();
 }
 
 void World::destroyComponentNow(Component* c) {

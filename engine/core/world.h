@@ -71,7 +71,7 @@ public:
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_) {
-            if (o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (!o || o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
             if (auto* c = o->getComponent<T>()) return c;
         }
         return nullptr;
@@ -80,7 +80,7 @@ public:
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects_) {
-            if (o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (!o || o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
             for (auto* c : o->getComponents<T>()) out.push_back(c);
         }
         return out;
@@ -195,6 +195,11 @@ private:
     LogSink log_;
     int activeScene_ = 0;
     bool inDestroy_ = false;
+    // While destruction runs, freed objects leave empty slots in objects_ (readers skip them);
+    // the list is closed up once at the end, so that destroying N objects costs O(N).
+    int flushing_ = 0;
+    bool holes_ = false;
+    void closeHoles();
 };
 
 // Sets the current world for a scope and restores the previous one.

@@ -273,6 +273,39 @@ TEST_F(CoreTest, DestroyingTwiceOrFromOnDestroyRunsEachDestroyOnce) {
     EXPECT_TRUE(world.objects().empty());
 }
 
+TEST_F(CoreTest, DestroyingManyObjectsAtOnceKeepsTheOthersInOrderAndFindable) {
+    std::vector<Ref<GameObject>> roots;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = std::to_string(i);
+        GameObject* r = world.createObject('r' + n);
+        world.createObject('c' + n, &r->transform());
+        roots.emplace_back(r);
+    }
+    Probe* watcher = probe("watcher");
+    // Handlers that look the world up while it tears down see only what is still there.
+    script()["watcher.onDestroy"] = [](Probe& p) {
+        EXPECT_EQ(p.world().find("r1"), &*p.world().find("/r1"));
+        EXPECT_EQ(p.world().find("r0"), nullptr);
+        EXPECT_EQ(p.world().findObjectOfType<Probe>(), nullptr);
+        p.world().createObject("made while tearing down");
+    };
+    world.frame(1.0f / 60);
+    for (int i = 0; i < 2000; i += 2) world.destroy(roots[i].get());
+    world.destroy(&watcher->gameObject());
+    world.frame(1.0f / 60);
+
+    ASSERT_EQ(world.objects().size(), 2000u + 1u);
+    for (int i = 0; i < 2000; ++i) EXPECT_EQ(static_cast<bool>(roots[i]), i % 2 == 1) << i;
+    for (int i = 1; i < 2000; i += 2) ASSERT_EQ(world.find('c' + std::to_string(i))->transform().parent(), &roots[i]->transform());
+    // Creation order holds: the survivors as they were made, the newcomer last.
+    EXPECT_EQ(world.objects()[0]->name(), "r1");
+    EXPECT_EQ(world.objects()[1]->name(), "c1");
+    EXPECT_EQ(world.objects().back()->name(), "made while tearing down");
+    world.destroyImmediate(world.find("r1"));
+    EXPECT_EQ(world.objects()[0]->name(), "r3");
+    EXPECT_EQ(world.objects().size(), 1999u);
+}
+
 TEST_F(CoreTest, ComponentsOfADestroyedObjectGetNoFurtherCalls) {
     Probe* a = probe("a");
     world.frame(1.0f / 60);
