@@ -12,3 +12,27 @@ TEST(CoreSmoke, WorldRunsAFrame) {
     w.frame(1.0f / 60);
     EXPECT_EQ(w.time().frameCount, 1);
 }
+
+TEST(CoreSmoke, ALogEntryIsOneLineWhateverTheNamesInItCarry) {
+    World w;
+    w.log().setEcho(false);
+    CurrentWorld cw(w);
+    using namespace std::string_literals;
+    const struct {
+        std::string raw, logged;
+    } cases[] = {
+        {"SendMessage a\nFake line has no receiver!", "SendMessage a\\nFake line has no receiver!"},
+        {"Object \"x\0y\" missing"s, "Object \"x\\0y\" missing"},
+        {"cr\r tab\t bell\x07 del\x7f", "cr\\r tab\\t bell\\x07 del\\x7f"},
+        {"广告管理器已就绪", "广告管理器已就绪"},
+    };
+    for (const auto& c : cases) {
+        w.log().clear();
+        Log::line(c.raw);
+        EXPECT_EQ(w.log().lines(), std::vector<std::string>{c.logged});
+    }
+    // A message naming an operation with a newline, as a host answer could.
+    w.log().clear();
+    w.createObject("GameManager")->sendMessage("Level\nComplete");
+    EXPECT_EQ(w.log().lines(), std::vector<std::string>{"SendMessage Level\\nComplete has no receiver!"});
+}

@@ -73,7 +73,10 @@ TEST_F(ResourcesTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsRead) {
         SCOPED_TRACE(name);
         w.log().clear();
         EXPECT_FALSE(Resources::loadText(name));
-        EXPECT_EQ(w.log().lines(), (std::vector<std::string>{"Resource name \"" + name +
+        // The log writes a NUL escaped.
+        std::string shown = name;
+        if (auto nul = shown.find('\0'); nul != std::string::npos) shown.replace(nul, 1, "\\0");
+        EXPECT_EQ(w.log().lines(), (std::vector<std::string>{"Resource name \"" + shown +
                                                              "\" is refused: it would leave the resources folder"}));
         std::string error;
         EXPECT_FALSE(s.load("Probe", name, error));
