@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -10,7 +12,12 @@ namespace mt {
 
 namespace {
 constexpr float kGravity = 9.81f;
+std::string shown(float v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
 }
+}  // namespace
 
 void ParticleSystem::update() { simulate(Time::deltaTime()); }
 
@@ -28,6 +35,9 @@ void ParticleSystem::simulate(float dt) {
 
     if (emissionEnabled && emissionRate > 0) {
         pending_ += static_cast<double>(emissionRate) * dt;
+        // Never owe more than there is room for: births beyond the limit are dropped, not saved up.
+        const double room = static_cast<double>(std::max(0, maxParticles) - particleCount());
+        if (!(pending_ <= room)) pending_ = std::max(0.0, room);
         // The slack absorbs float frame times: 10 per second over 15 frames of 0.02 s is 3.
         const int n = static_cast<int>(pending_ + 1e-4);
         pending_ -= n;
@@ -42,7 +52,26 @@ void ParticleSystem::simulate(float dt) {
 }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count; ++i) spawn();
+    for (int i = 0; i < count; ++i)
+        if (!spawn()) break;
+}
+
+std::optional<ConfigError> ParticleSystem::validate() const {
+    if (maxParticles < 0 || maxParticles > kMaxParticlesLimit)
+        return ConfigError{"maxParticles", "must be 0 … " + std::to_string(kMaxParticlesLimit) + ", not " + std::to_string(maxParticles)};
+    const struct {
+        const char* field;
+        float value, lo, hi;
+    } ranges[] = {
+        {"emissionRate", emissionRate, 0, 1e6f},    {"startLifetime", startLifetime, 0, 1e4f},
+        {"startSpeed", startSpeed, -1e4f, 1e4f},    {"startSize", startSize, 0, 1e4f},
+        {"gravityModifier", gravityModifier, -1e3f, 1e3f}, {"shapeAngle", shapeAngle, -360, 360},
+        {"endSize", endSize, 0, 1e4f},
+    };
+    for (const auto& r : ranges)
+        if (!(r.value >= r.lo && r.value <= r.hi))
+            return ConfigError{r.field, "must be a number from " + shown(r.lo) + " to " + shown(r.hi)};
+    return std::nullopt;
 }
 
 void ParticleSystem::clear() {

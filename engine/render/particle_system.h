@@ -35,12 +35,14 @@ public:
     float startSize = 1;      // metres across
     float gravityModifier = 0;  // multiples of 9.81 m/s² downwards
     SimulationSpace simulationSpace = SimulationSpace::Local;
-    int maxParticles = 1000;
+    int maxParticles = 1000;  // at most kMaxParticlesLimit: a scene asking for more is refused
+    static constexpr int kMaxParticlesLimit = 100000;
     float shapeAngle = 25;  // half-angle of the emission cone, degrees
     float endSize = 1;      // size at the end of life as a multiple of the start size
     bool fadeOut = true;    // alpha falls to 0 over the lifetime
 
     void update() override;
+    std::optional<ConfigError> validate() const override;
 
     // Emits `count` particles at once, whatever the emission settings.
     void emit(int count);

@@ -1,6 +1,8 @@
 // Render components without a window: particles, cameras, settings, shapes and meshes.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -192,6 +194,34 @@ TEST_F(RenderComponents, TheSunIsTheChosenLightOrTheBrightestDirectional) {
     EXPECT_EQ(rs.activeSun(w), dim);
     rs.sun = bright;  // a chosen sun that is switched off leaves the world without sun
     EXPECT_EQ(rs.activeSun(w), nullptr);
+}
+
+TEST_F(RenderComponents, AbsurdEmitterLimitsAreRefusedAndAFullEmitterOwesNothing) {
+    const struct {
+        const char* field;
+        void (*set)(ParticleSystem&);
+    } cases[] = {
+        {"maxParticles", [](ParticleSystem& p) { p.maxParticles = 2000000000; }},
+        {"maxParticles", [](ParticleSystem& p) { p.maxParticles = -1; }},
+        {"emissionRate", [](ParticleSystem& p) { p.emissionRate = 1e38f; }},
+        {"startLifetime", [](ParticleSystem& p) { p.startLifetime = std::numeric_limits<float>::infinity(); }},
+        {"startSize", [](ParticleSystem& p) { p.startSize = std::numeric_limits<float>::quiet_NaN(); }},
+    };
+    for (const auto& c : cases) {
+        ParticleSystem p;
+        EXPECT_FALSE(p.validate());
+        c.set(p);
+        auto fault = p.validate();
+        ASSERT_TRUE(fault) << c.field;
+        EXPECT_EQ(fault->field, c.field);
+    }
+    // Made in code past the checks, an emitter still stops at its limit and saves nothing up.
+    auto* ps = emitter(1e30f, 10);
+    ps->maxParticles = 50;
+    run(1);
+    EXPECT_EQ(ps->particleCount(), 50);
+    ps->emit(2000000000);
+    EXPECT_EQ(ps->particleCount(), 50);
 }
 
 TEST_F(RenderComponents, ComponentsAreCreatedAndConfiguredByName) {
