@@ -1,5 +1,7 @@
 #include "engine/physics/box_collider.h"
 
+#include "engine/physics/physics_limits.h"
+
 #include <cmath>
 
 #include "engine/physics/physics_impl.h"
@@ -17,6 +19,12 @@ void BoxCollider::buildShape(detail::ShapeData& out, const Vec3& scale) const {
     // The margin lies inside a box; keep it from swallowing a thin one.
     out.shape->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
     out.volume = 8 * half.x * half.y * half.z;
+}
+
+std::optional<ConfigError> BoxCollider::validate() const {
+    using namespace physics_limits;
+    if (auto e = range("center", center, -kMaxLength, kMaxLength)) return e;
+    return range("size", size, 0, kMaxLength);
 }
 
 }  // namespace mt

@@ -1,5 +1,7 @@
 #include "engine/physics/capsule_collider.h"
 
+#include "engine/physics/physics_limits.h"
+
 #include <cmath>
 
 #include "engine/physics/physics_impl.h"
@@ -26,6 +28,13 @@ void CapsuleCollider::buildShape(detail::ShapeData& out, const Vec3& scale) cons
     else
         out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
     out.volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+}
+
+std::optional<ConfigError> CapsuleCollider::validate() const {
+    using namespace physics_limits;
+    if (auto e = range("center", center, -kMaxLength, kMaxLength)) return e;
+    if (auto e = range("radius", radius, 0, kMaxLength)) return e;
+    return range("height", height, 0, kMaxLength);
 }
 
 }  // namespace mt

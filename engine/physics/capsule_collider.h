@@ -16,6 +16,7 @@ public:
     ShapeKey shapeKey() const override;
     void buildShape(detail::ShapeData& out, const Vec3& scale) const override;
     Vec3 shapeCenter() const override { return center; }
+    std::optional<ConfigError> validate() const override;
 };
 
 }  // namespace mt

@@ -105,6 +105,13 @@ struct BodyState {
     btVector3 preVelocity{0, 0, 0};  // before the step, for impact speeds
     btVector3 preAngular{0, 0, 0};
     BoundsRecord bounds;
+    // The last pose and motion with only finite numbers in them, to fall back to when a step
+    // turns the body into NaN (reported once per body).
+    btTransform lastFinite = btTransform::getIdentity();
+    btVector3 lastFiniteLinear{0, 0, 0};
+    btVector3 lastFiniteAngular{0, 0, 0};
+    bool hasLastFinite = false;
+    bool nanReported = false;
 };
 
 struct PairRecord {
@@ -230,6 +237,8 @@ private:
     void applyBodyInputs(BodyState& b, float dt);
     void constrainAngular(BodyState& b);
     void writeBack();
+    void keepFiniteState(BodyState& b);
+    void restoreIfNotFinite(BodyState& b);
     void collectPairs();
     void deliverEvents();
     void deliver(const PendingEvent& e);

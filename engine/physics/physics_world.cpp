@@ -904,15 +904,59 @@ void PhysicsImpl::step(float dt) {
     sync();
     for (auto& b : bodies) applyBodyInputs(*b, dt);
     simulateWheels(dt);
+    for (auto& b : bodies) keepFiniteState(*b);
     dynamics.stepSimulation(dt, 0, dt);
     ++steps;
     for (auto& b : bodies) {
         if (b->body->isActive()) constrainAngular(*b);
+        restoreIfNotFinite(*b);
     }
     writeBack();
     dynamics.updateAabbs();
     collectPairs();
     deliverEvents();
+}
+
+namespace {
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool finite(const btTransform& t) {
+    const btQuaternion q = t.getRotation();
+    return finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
+           std::isfinite(q.w());
+}
+}  // namespace
+
+void PhysicsImpl::keepFiniteState(BodyState& b) {
+    const btRigidBody& body = *b.body;
+    if (!finite(body.getWorldTransform()) || !finite(body.getLinearVelocity()) || !finite(body.getAngularVelocity()))
+        return;
+    b.lastFinite = body.getWorldTransform();
+    b.lastFiniteLinear = body.getLinearVelocity();
+    b.lastFiniteAngular = body.getAngularVelocity();
+    b.hasLastFinite = true;
+}
+
+void PhysicsImpl::restoreIfNotFinite(BodyState& b) {
+    btRigidBody& body = *b.body;
+    if (finite(body.getWorldTransform()) && finite(body.getLinearVelocity()) && finite(body.getAngularVelocity()))
+        return;
+    if (!b.nanReported) {
+        b.nanReported = true;
+        world.log().write("Physics: " + b.owner->gameObject().path() +
+                          " left the finite numbers; put back to its last finite state");
+    }
+    const btTransform t = b.hasLastFinite ? b.lastFinite : btTransform::getIdentity();
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+    if (body.getMotionState()) body.getMotionState()->setWorldTransform(t);
+    body.setLinearVelocity(b.hasLastFinite ? b.lastFiniteLinear : btVector3(0, 0, 0));
+    body.setAngularVelocity(b.hasLastFinite ? b.lastFiniteAngular : btVector3(0, 0, 0));
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    body.clearForces();
+    body.activate(true);
+    // Written back to the object like any move, also for a kinematic body.
+    b.moved = true;
 }
 
 void PhysicsImpl::writeBack() {

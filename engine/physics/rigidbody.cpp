@@ -1,5 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/physics/physics_limits.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_impl.h"
@@ -119,6 +121,16 @@ void Rigidbody::sleep() {
     state_->body->setLinearVelocity(btVector3(0, 0, 0));
     state_->body->setAngularVelocity(btVector3(0, 0, 0));
     state_->body->setActivationState(ISLAND_SLEEPING);
+}
+
+std::optional<ConfigError> Rigidbody::validate() const {
+    using namespace physics_limits;
+    if (auto e = range("mass", mass, kMinMass, kMaxMass)) return e;
+    if (auto e = range("drag", drag, 0, kMaxRate)) return e;
+    if (auto e = range("angularDrag", angularDrag, 0, kMaxRate)) return e;
+    if (auto e = range("maxAngularVelocity", maxAngularVelocity, 0, kMaxRate)) return e;
+    if (auto e = range("centerOfMass", centerOfMass, -kMaxLength, kMaxLength)) return e;
+    return range("inertiaTensor", inertiaTensor, 0, kMaxMass * kMaxLength);
 }
 
 }  // namespace mt

@@ -75,6 +75,8 @@ public:
     // Sweeps fast moves so that the body cannot pass through thin ground within one step.
     bool continuousCollision = false;
 
+    std::optional<ConfigError> validate() const override;
+
     void setCenterOfMass(const Vec3& local) { centerOfMass = local; }
     void resetCenterOfMass();
     void resetInertiaTensor();

@@ -22,10 +22,16 @@ namespace {
     throw FieldError(path, "expected " + expected + ", got " + describeJson(got));
 }
 
+// A number a float field can hold: the engine computes in floats, and an infinity read from a
+// scene would spread through everything it touches.
+bool floatNumber(const Json& e) {
+    return e.is_number() && std::isfinite(static_cast<float>(e.get<double>()));
+}
+
 bool numbers(const Json& v, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (auto& e : v)
-        if (!e.is_number()) return false;
+        if (!floatNumber(e)) return false;
     return true;
 }
 
@@ -101,6 +107,7 @@ void FieldReader::check(const TypeDesc& t, Json& v, std::string& path) const {
             return;
         case FieldKind::Float:
             if (!v.is_number()) fail(path, "a number", v);
+            if (!floatNumber(v)) fail(path, "a number within the range of a float", v);
             return;
         case FieldKind::String:
             if (!v.is_string()) fail(path, "a string", v);
@@ -120,6 +127,8 @@ void FieldReader::check(const TypeDesc& t, Json& v, std::string& path) const {
                 v = Json::array({q.x, q.y, q.z, q.w});
             } else if (!numbers(v, 4)) {
                 fail(path, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", v);
+            } else if (f(v[0]) * f(v[0]) + f(v[1]) * f(v[1]) + f(v[2]) * f(v[2]) + f(v[3]) * f(v[3]) < 1e-12f) {
+                fail(path, "a quaternion of non-zero length", v);
             }
             return;
         case FieldKind::Color:
@@ -196,6 +205,7 @@ void FieldReader::check(const TypeDesc& t, Json& v, std::string& path) const {
         case FieldKind::Value:
             if (!v.is_null() && !v.is_boolean() && !v.is_string() && !v.is_number()) fail(path, "a plain value", v);
             if (v.is_number_integer() && !integral(v, kIntMin, kIntMax, n)) fail(path, "a value in int range", v);
+            if (v.is_number_float() && !floatNumber(v)) fail(path, "a number within the range of a float", v);
             return;
     }
 }
@@ -273,7 +283,7 @@ void FieldReader::apply(const TypeDesc& t, const Json& v, void* dst, std::string
         case FieldKind::Vec2: *static_cast<Vec2*>(dst) = Vec2(f(v[0]), f(v[1])); return;
         case FieldKind::Vec3: *static_cast<Vec3*>(dst) = Vec3(f(v[0]), f(v[1]), f(v[2])); return;
         case FieldKind::Vec4: *static_cast<Vec4*>(dst) = Vec4(f(v[0]), f(v[1]), f(v[2]), f(v[3])); return;
-        case FieldKind::Quat: *static_cast<Quat*>(dst) = Quat(f(v[3]), f(v[0]), f(v[1]), f(v[2])); return;
+        case FieldKind::Quat: *static_cast<Quat*>(dst) = glm::normalize(Quat(f(v[3]), f(v[0]), f(v[1]), f(v[2]))); return;
         case FieldKind::Color: *static_cast<Color*>(dst) = Color(f(v[0]), f(v[1]), f(v[2]), f(v[3])); return;
         case FieldKind::LayerMask:
             static_cast<LayerMask*>(dst)->bits = static_cast<std::uint32_t>(v.get<std::int64_t>());

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -233,10 +234,18 @@ private:
             } catch (const FieldError& e) {
                 error(s, id, e.path, e.what());
             }
-            if (it.key() == "rotation")
+            if (it.key() == "rotation") {
                 reader.apply(*t, x, &n.rotation, path);
-            else
-                reader.apply(*t, x, it.key() == "position" ? &n.position : &n.scale, path);
+                continue;
+            }
+            Vec3& v = it.key() == "position" ? n.position : n.scale;
+            reader.apply(*t, x, &v, path);
+            // Past these the physics and the renderer lose all precision: a million metres from
+            // the origin, a scale of a hundred thousand.
+            const float limit = it.key() == "position" ? 1e6f : 1e5f;
+            for (int i = 0; i < 3; ++i)
+                if (!(std::abs(v[i]) <= limit))
+                    error(s, id, path, "each value must be within ±" + std::string(it.key() == "position" ? "1000000" : "100000"));
         }
     }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "tests/physics/physics_fixture.h"
 
@@ -267,6 +268,55 @@ TEST_F(Bodies, ComponentsMadeBeforeThePhysicsJoinIt) {
     PhysicsWorld::install(w);
     for (int i = 0; i < 100; ++i) w.frame(0.02f);
     EXPECT_NEAR(b->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Bodies, ABodyThatTurnsIntoNaNIsReportedOnceAndPutBackToItsLastFiniteState) {
+    ground();
+    GameObject* ball = box("Ball", {0, 0.5f, 0}, {1, 1, 1});
+    auto* rb = ball->addComponent<Rigidbody>();
+    GameObject* other = box("Other", {5, 0.5f, 0}, {1, 1, 1});
+    other->addComponent<Rigidbody>();
+    seconds(1);
+    const Vec3 rested = ball->transform().position();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 3; ++i) {
+        rb->addForce({nan, 0, 0}, ForceMode::VelocityChange);
+        steps(5);
+        const Vec3 p = ball->transform().position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_NEAR(glm::length(p - rested), 0, 0.05f);
+        const Vec3 v = rb->velocity();
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+    EXPECT_EQ(world.log().lines(),
+              std::vector<std::string>{"Physics: /Ball left the finite numbers; put back to its last finite state"});
+    // The rest of the world goes on: the other body still rests on the ground.
+    EXPECT_NEAR(other->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Bodies, PhysicsValuesOutsideTheirRangesAreRefusedAtLoad) {
+    const struct {
+        const char* field;
+        void (*set)(GameObject&);
+    } cases[] = {
+        {"mass", [](GameObject& o) { o.addComponent<Rigidbody>()->mass = 1e38f; }},
+        {"mass", [](GameObject& o) { o.addComponent<Rigidbody>()->mass = 0; }},
+        {"radius", [](GameObject& o) { o.addComponent<SphereCollider>()->radius = 1e12f; }},
+        {"size", [](GameObject& o) { o.addComponent<BoxCollider>()->size = {1, -9.2e18f, 1}; }},
+        {"height", [](GameObject& o) { o.addComponent<CapsuleCollider>()->height = std::numeric_limits<float>::infinity(); }},
+    };
+    for (const auto& c : cases) {
+        GameObject* o = world.createObject("o");
+        c.set(*o);
+        auto fault = o->components().back()->validate();
+        ASSERT_TRUE(fault) << c.field;
+        EXPECT_EQ(fault->field, c.field);
+        world.destroyImmediate(o);
+    }
+    GameObject* fine = world.createObject("fine");
+    fine->addComponent<Rigidbody>();
+    fine->addComponent<SphereCollider>();
+    for (auto& comp : fine->components()) EXPECT_FALSE(comp->validate());
 }
 
 }  // namespace
