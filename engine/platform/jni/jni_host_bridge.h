@@ -20,13 +20,19 @@
 
 namespace mt {
 
+// The game's own player class, in the application's package: a build setting
+// (MT_ANDROID_PLAYER_CLASS), so that the name the game reads its activity from is ours to fix.
+#ifndef MT_ANDROID_PLAYER_CLASS
+#define MT_ANDROID_PLAYER_CLASS "com/mototrial/game/MotoTrialPlayer"
+#endif
+
 struct JniHostSettings {
     // Class holding the activity, as a JNI class name.
-    std::string playerClass = "com/unity3d/player/UnityPlayer";
+    std::string playerClass = MT_ANDROID_PLAYER_CLASS;
     std::string activityField = "currentActivity";
     std::string activityType = "Landroid/app/Activity;";
-    // Class declaring nativeSendMessage; empty when the host answers no other way than we bind.
-    std::string callbackClass;
+    // Class declaring nativeSendMessage: by default the player class too. Empty: nothing is bound.
+    std::string callbackClass = MT_ANDROID_PLAYER_CLASS;
 };
 
 class JniHostBridge : public HostBridge {

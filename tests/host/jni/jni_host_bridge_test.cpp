@@ -256,6 +256,14 @@ TEST_F(JniHostBridgeTest, FailuresAreCaughtAndTheNextCallStillWorks) {
               (std::vector<std::string>{"接口：ShowTestNative()没有实现", "接口：ShowADOnAnyWhere()没有实现"}));
 }
 
+TEST(JniHostSettings, TheDefaultPlayerClassIsTheGamesOwnBuildSetting) {
+    const JniHostSettings s;
+    EXPECT_EQ(s.playerClass, MT_ANDROID_PLAYER_CLASS);
+    EXPECT_EQ(s.playerClass.rfind("com/mototrial/", 0), 0u) << s.playerClass;
+    EXPECT_EQ(s.callbackClass, s.playerClass);
+    EXPECT_EQ(s.activityField, "currentActivity");
+}
+
 TEST_F(JniHostBridgeTest, WithoutThePlayerClassEveryCallFails) {
     JniHostSettings s = testSettings();
     s.playerClass = "mototrial/test/NoSuchPlayer";
