@@ -83,7 +83,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::type_index type
 Component* GameObject::addComponent(std::string_view typeName) {
     const TypeInfo* info = Registry::global().find(typeName);
     if (!info || !info->factory) {
-        world_->log().write("Unknown component type " + std::string(typeName));
+        world_->log().write("Unknown component type " + logSafe(typeName));
         return nullptr;
     }
     auto c = info->factory();
@@ -107,7 +107,7 @@ int GameObject::sendMessage(std::string_view operation, const Value& v) {
         known = true;
         if (c->call(operation, v)) ++ran;
     }
-    if (!known) world_->log().write("SendMessage " + std::string(operation) + " has no receiver!");
+    if (!known) world_->log().write("SendMessage " + logSafe(operation) + " has no receiver!");
     return ran;
 }
 
@@ -123,7 +123,7 @@ int GameObject::receiveHostAnswer(std::string_view operation, const Value& v) {
         taken = true;
         if (c->call(operation, v)) ++ran;
     }
-    if (!taken) world_->log().write("Host answer " + name_ + "." + std::string(operation) + " refused: not a host answer");
+    if (!taken) world_->log().write("Host answer " + logSafe(name_) + "." + logSafe(operation) + " refused: not a host answer");
     return ran;
 }
 

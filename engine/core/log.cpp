@@ -8,43 +8,52 @@
 namespace mt {
 
 namespace {
-// One entry is one line: a name carrying a newline, a NUL or another control character (from a
-// scene, a host answer, a file name) is written escaped, never raw.
-bool clean(std::string_view s) {
-    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+bool control(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
 }
-std::string escaped(std::string_view s) {
+// The game's own texts may break a line on purpose; nothing else reaches the log raw.
+bool controlButLineFeed(char c) { return control(c) && c != '\n'; }
+
+std::string escaped(std::string_view s, bool (*escape)(char)) {
     std::string out;
     out.reserve(s.size() + 8);
     for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
+        if (!escape(c)) {
+            out += c;
+            continue;
+        }
         switch (c) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             case '\0': out += "\\0"; break;
-            default:
-                if (u < 0x20 || u == 0x7f) {
-                    static constexpr char hex[] = "0123456789abcdef";
-                    out += "\\x";
-                    out += hex[u >> 4];
-                    out += hex[u & 15];
-                } else {
-                    out += c;
-                }
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                const auto u = static_cast<unsigned char>(c);
+                out += "\\x";
+                out += hex[u >> 4];
+                out += hex[u & 15];
+            }
         }
     }
     return out;
 }
+bool clean(std::string_view s, bool (*escape)(char)) { return std::none_of(s.begin(), s.end(), escape); }
+
 void echoLine(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
 }  // namespace
 
+std::string logSafe(std::string_view name) {
+    return clean(name, control) ? std::string(name) : escaped(name, control);
+}
+
 void LogSink::write(std::string_view line) {
-    if (clean(line)) lines_.emplace_back(line);
-    else lines_.push_back(escaped(line));
+    if (clean(line, controlButLineFeed)) lines_.emplace_back(line);
+    else lines_.push_back(escaped(line, controlButLineFeed));
     if (echo_) echoLine(lines_.back());
 }
 
@@ -60,7 +69,7 @@ void Log::line(std::string_view text) {
     if (World* w = World::current()) {
         w->log().write(text);
     } else {
-        echoLine(clean(text) ? std::string(text) : escaped(text));
+        echoLine(clean(text, controlButLineFeed) ? std::string(text) : escaped(text, controlButLineFeed));
     }
 }
 

@@ -7,6 +7,11 @@
 
 namespace mt {
 
+// A name from outside the program (an object, an operation, a file, a resource) as a log line may
+// carry it: newlines, NUL and other control characters escaped ("a\\nb"). The log itself escapes
+// every control character but the line feeds of the game's own texts.
+std::string logSafe(std::string_view name);
+
 // Collects the lines of one world; echoes them to standard output unless told not to.
 class LogSink {
 public:

@@ -252,7 +252,7 @@ void InputService::applyScriptEvent(const InputScriptEvent& e) {
         case InputScriptEvent::Kind::Axis: {
             auto it = std::find_if(axes_.begin(), axes_.end(), [&](const AxisState& a) { return a.name == e.name; });
             if (it == axes_.end()) {
-                std::string line = "Input script: axis \"" + e.name + "\" is not set up";
+                std::string line = "Input script: axis \"" + logSafe(e.name) + "\" is not set up";
                 Log::line(line);
                 errors_.push_back(std::move(line));
             } else {
@@ -265,7 +265,7 @@ void InputService::applyScriptEvent(const InputScriptEvent& e) {
         case InputScriptEvent::Kind::Tap: {
             std::optional<Vec2> at = tapResolver_ ? tapResolver_(e.name) : std::nullopt;
             if (!at) {
-                std::string line = "Input script: tap on \"" + e.name + "\" names no active widget";
+                std::string line = "Input script: tap on \"" + logSafe(e.name) + "\" names no active widget";
                 Log::line(line);
                 errors_.push_back(std::move(line));
                 break;

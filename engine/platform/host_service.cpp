@@ -42,7 +42,7 @@ void HostService::frameStart(World& w) {
         callbacks_.push_back(cb);
         GameObject* target = w.find(cb.object);
         if (!target) {
-            Log::line("Host callback " + cb.method + " for missing object " + cb.object);
+            Log::line("Host callback " + logSafe(cb.method) + " for missing object " + logSafe(cb.object));
             continue;
         }
         target->receiveHostAnswer(cb.method, Value(std::move(cb.value)));

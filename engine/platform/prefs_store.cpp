@@ -158,10 +158,11 @@ PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
         return LoadResult::Unavailable;
     }
 
-    // A damaged page can hide from the query below; the check reads every page once.
+    // A damaged page can hide from the query below, and an index out of step with its table passes a
+    // quick check while it hands back stale rows: the full check reads every page and every index.
     {
         Statement check;
-        if (!db->prepare(check, "PRAGMA quick_check")) return fail();
+        if (!db->prepare(check, "PRAGMA integrity_check")) return fail();
         int rc = sqlite3_step(check.s);
         if (rc != SQLITE_ROW) return fail();
         auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));

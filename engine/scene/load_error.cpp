@@ -1,5 +1,7 @@
 #include "engine/scene/load_error.h"
 
+#include "engine/core/log.h"
+
 namespace mt {
 
 std::string LoadError::text() const {
@@ -7,7 +9,8 @@ std::string LoadError::text() const {
     if (!objectPath.empty()) s += ": " + objectPath;
     if (!field.empty()) s += ": " + field;
     s += ": " + message;
-    return s;
+    // Names from the file (objects, keys) are the file's, whatever they hold: one line.
+    return logSafe(s);
 }
 
 }  // namespace mt

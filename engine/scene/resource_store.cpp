@@ -59,7 +59,7 @@ bool ResourceStore::hasLoader(std::string_view type) const { return loaders_.fin
 
 std::shared_ptr<void> ResourceStore::load(std::string_view type, std::string_view name, std::string& error) {
     if (!ContentFiles::isSafeName(name)) {
-        error = "Resource name \"" + std::string(name) + "\" is refused: it would leave the resources folder";
+        error = "Resource name \"" + logSafe(name) + "\" is refused: it would leave the resources folder";
         return nullptr;
     }
     std::string key = std::string(type) + '\n' + std::string(name);

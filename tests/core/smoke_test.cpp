@@ -13,7 +13,7 @@ TEST(CoreSmoke, WorldRunsAFrame) {
     EXPECT_EQ(w.time().frameCount, 1);
 }
 
-TEST(CoreSmoke, ALogEntryIsOneLineWhateverTheNamesInItCarry) {
+TEST(CoreSmoke, NamesReachTheLogEscapedAndOnlyTheGamesOwnTextsBreakLines) {
     World w;
     w.log().setEcho(false);
     CurrentWorld cw(w);
@@ -21,7 +21,7 @@ TEST(CoreSmoke, ALogEntryIsOneLineWhateverTheNamesInItCarry) {
     const struct {
         std::string raw, logged;
     } cases[] = {
-        {"SendMessage a\nFake line has no receiver!", "SendMessage a\\nFake line has no receiver!"},
+        {"a text of the game's own\nover two lines", "a text of the game's own\nover two lines"},
         {"Object \"x\0y\" missing"s, "Object \"x\\0y\" missing"},
         {"cr\r tab\t bell\x07 del\x7f", "cr\\r tab\\t bell\\x07 del\\x7f"},
         {"广告管理器已就绪", "广告管理器已就绪"},
@@ -31,8 +31,12 @@ TEST(CoreSmoke, ALogEntryIsOneLineWhateverTheNamesInItCarry) {
         Log::line(c.raw);
         EXPECT_EQ(w.log().lines(), std::vector<std::string>{c.logged});
     }
+    EXPECT_EQ(logSafe("a\nb\0c"s), "a\\nb\\0c");
     // A message naming an operation with a newline, as a host answer could.
     w.log().clear();
-    w.createObject("GameManager")->sendMessage("Level\nComplete");
-    EXPECT_EQ(w.log().lines(), std::vector<std::string>{"SendMessage Level\\nComplete has no receiver!"});
+    GameObject* o = w.createObject("Game\nManager");
+    o->sendMessage("Level\nComplete");
+    o->receiveHostAnswer("Level\nComplete");
+    EXPECT_EQ(w.log().lines(), (std::vector<std::string>{"SendMessage Level\\nComplete has no receiver!",
+                                                         "Host answer Game\\nManager.Level\\nComplete refused: not a host answer"}));
 }

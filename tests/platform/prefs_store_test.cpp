@@ -237,6 +237,9 @@ const Damage kDamage[] = {
          return s;
      }},
     {"bad header", [](const std::string& v) { return "SQLite format 9" + v.substr(15); }},
+    // Found by fuzzing: a quick check passes it, yet a key written and committed read back stale.
+    {"an index out of step with its table",
+     [](const std::string&) { return readFile(std::string(MT_SOURCE_DIR) + "/tests/fuzz/regressions/prefs_open/index_out_of_step.db"); }},
     {"another schema",
      [](const std::string&) {
          const auto scratch = std::filesystem::temp_directory_path() / ("prefs-schema-" + std::to_string(getpid()) + ".db");
