@@ -98,7 +98,24 @@ void BikeCamera::placeCamera(float dt) {
     // A view list that shrank under a running level leaves the camera where it is.
     if (Switch < 0 || index >= views.size() || !views[index]) return;
     const Transform& view = *views[index];
-    self.setPositionAndRotation(view.position(), nlerp(self.rotation(), view.rotation(), clamp(5 * dt, 0, 1)));
+    Vec3 position = view.position();
+    Quat rotation = view.rotation();
+    levelView(position, rotation);
+    self.setPositionAndRotation(position, nlerp(self.rotation(), rotation, clamp(5 * dt, 0, 1)));
+}
+
+// The fixed views ride on the bike, so a bike landing nose up or down would swing the whole
+// picture into the sky or the road. The view keeps its place and angle relative to the bike's
+// heading, while the bike's own pitch and roll are taken out.
+void BikeCamera::levelView(Vec3& position, Quat& rotation) const {
+    const Vec3 ahead = target->forward();
+    const Vec3 flat(ahead.x, 0, ahead.z);
+    if (length(flat) < 1e-3f) return;  // pointing straight up or down: no heading to keep
+    const Quat heading = lookRotation(normalize(flat));
+    const Quat toLevel = heading * inverse(target->rotation());
+    const Vec3 origin = target->position();
+    position = origin + toLevel * (position - origin);
+    rotation = normalize(toLevel * rotation);
 }
 
 float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) const {

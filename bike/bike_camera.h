@@ -87,6 +87,7 @@ private:
     BikeControl* receiverBike();
     void readTarget();
     void placeCamera(float dt);
+    void levelView(Vec3& position, Quat& rotation) const;
 
     Ref<BikeControl> viewsOwner_;  // whose cameraSwitchView list the camera uses
 };

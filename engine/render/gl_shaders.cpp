@@ -108,6 +108,11 @@ void main() {
             light += u_pointColor[i] * att * max(dot(n, toLight / max(d, 1e-4)), 0.0);
         }
         rgb *= light;
+        // Bright sunlit surfaces roll off softly instead of clipping to white: everything below
+        // the knee is left as it was.
+        const float knee = 0.8;
+        vec3 over = max(rgb - knee, 0.0);
+        rgb = min(rgb, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
     }
     o_color = vec4(applyFog(rgb, length(v_worldPos - u_cameraPos)), base.a);
 }
