@@ -55,6 +55,7 @@ void registerRenderTypes() {
         .field("range", &Light::range);
     r.component<MeshRenderer>("MeshRenderer")
         .field("shape", &MeshRenderer::shape)
+        .field("model", &MeshRenderer::model)
         .field("material", &MeshRenderer::material)
         .field("castShadows", &MeshRenderer::castShadows);
     r.component<ParticleSystem>("ParticleSystem")
