@@ -1,5 +1,6 @@
 #include "bike/bike_camera.h"
 
+#include <cmath>
 #include <string>
 
 #include "bike/bike_control.h"
@@ -90,7 +91,7 @@ void BikeCamera::placeCamera(float dt) {
         const Quat rotation = euler(Angle, yaw, 0);
         const Vec3 back = rotation * Vec3(0, 0, -1);
         const Vec3 pivot = target->position() + Vec3(0, height, 0);
-        self.setPositionAndRotation(pivot + back * AdjustLineOfSight(pivot, back), rotation);
+        self.setPositionAndRotation(pivot + back * AdjustLineOfSight(pivot, back) + shake(rotation), rotation);
         return;
     }
     const auto& views = switchViews();
@@ -101,7 +102,20 @@ void BikeCamera::placeCamera(float dt) {
     Vec3 position = view.position();
     Quat rotation = view.rotation();
     levelView(position, rotation);
-    self.setPositionAndRotation(position, nlerp(self.rotation(), rotation, clamp(5 * dt, 0, 1)));
+    self.setPositionAndRotation(position + shake(rotation), nlerp(self.rotation(), rotation, clamp(5 * dt, 0, 1)));
+}
+
+// A light tremor that grows with speed (and more in the boost), so that speed is felt and not
+// only read: nothing below 60, a few centimetres at full speed. Sums of unrelated sines of game
+// time, so a run repeats exactly.
+Vec3 BikeCamera::shake(const Quat& view) const {
+    if (!bikeScript) return Vec3(0);
+    const float amount = clamp((bikeScript->speed - 60) / 240, 0, 1) * 0.025f + (bikeScript->shifting ? 0.015f : 0.0f);
+    if (amount <= 0) return Vec3(0);
+    const float t = Time::time();
+    const float x = (std::sin(t * 23.1f) + std::sin(t * 37.7f + 1.3f)) * 0.5f;
+    const float y = (std::sin(t * 29.3f + 0.7f) + std::sin(t * 41.9f + 2.1f)) * 0.5f;
+    return (view * Vec3(x, y, 0)) * amount;
 }
 
 // The fixed views ride on the bike, so a bike landing nose up or down would swing the whole

@@ -88,6 +88,7 @@ private:
     void readTarget();
     void placeCamera(float dt);
     void levelView(Vec3& position, Quat& rotation) const;
+    Vec3 shake(const Quat& view) const;
 
     Ref<BikeControl> viewsOwner_;  // whose cameraSwitchView list the camera uses
 };

@@ -2,6 +2,7 @@
 #include "bike/bike_camera_relay.h"
 #include "bike/bike_control.h"
 #include "bike/police_lights.h"
+#include "bike/speed_streaks.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
@@ -18,6 +19,7 @@ void registerBikeCameraTypes() {
     registerBikeTypes();
     registerUiTypes();
     registerPoliceLights();
+    registerSpeedStreaks();
 
     using C = BikeCamera;
     Registry& r = Registry::global();

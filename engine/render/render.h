@@ -16,5 +16,6 @@
 #include "engine/render/renderer.h"              // Renderer: the service, overlays, screenshots
 #include "engine/render/scene_render_settings.h" // SceneRenderSettings: a scene's fog, ambient and sky
 #include "engine/render/shape.h"                 // Shape: built-in box, cylinder, sphere, capsule, plane, wedge, height field
+#include "engine/render/surface_look.h"            // SurfaceLook: pictures on the ground by tag or name, flowing water
 #include "engine/render/texture.h"               // Texture: RGBA pictures from PNG, writePng
 #include "engine/render/window.h"                // Window: SDL window with an OpenGL 3.3 core context
