@@ -1,6 +1,7 @@
 #include "bike/bike_camera.h"
 #include "bike/bike_camera_relay.h"
 #include "bike/bike_control.h"
+#include "bike/fall_guard.h"
 #include "bike/police_lights.h"
 #include "bike/speed_streaks.h"
 #include "engine/core/reflection.h"
@@ -20,6 +21,7 @@ void registerBikeCameraTypes() {
     registerUiTypes();
     registerPoliceLights();
     registerSpeedStreaks();
+    registerFallGuard();
 
     using C = BikeCamera;
     Registry& r = Registry::global();

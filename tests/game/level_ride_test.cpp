@@ -124,5 +124,21 @@ TEST_F(LevelRide, TheLevelFailsWhenTheClockRunsOut) {
     EXPECT_EQ(hostCalls("GameOver"), 1);
 }
 
+// Past every bank and wall, a bike below the world fails the level once, with one log line, like
+// a fall into the lake.
+TEST_F(LevelRide, ABikeThatFallsOffTheWorldFailsTheLevelOnce) {
+    start();
+    startRiding();
+    seconds(0.5);
+    {
+        mt::CurrentWorld current(world());
+        bike().transform().setPosition({500, -80, 60});
+    }
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 2));
+    frames(60);
+    EXPECT_EQ(logCount("The bike fell off the world: level failed"), 1);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+}
+
 }  // namespace
 }  // namespace leveltest
