@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "bike/bike_animation.h"
 #include "bike/bike_control.h"
 #include "bike/police_lights.h"
 #include "common/pref_keys.h"
@@ -82,7 +83,7 @@ void BikeCamera::update() {
 
 void BikeCamera::placeCamera(float dt) {
     Transform& self = transform();
-    if (bikeScript && bikeScript->crash) {
+    if (bikeScript && (bikeScript->crash || riderThrown())) {
         if (BikerMan) self.lookAt(BikerMan->position(), Vec3(0, 1, 0));
         return;
     }
@@ -130,6 +131,14 @@ void BikeCamera::levelView(Vec3& position, Quat& rotation) const {
     const Vec3 origin = target->position();
     position = origin + toLevel * (position - origin);
     rotation = normalize(toLevel * rotation);
+}
+
+// The bike's crash flag lasts a single frame (the rider's animation consumes it in the next one),
+// which would turn the camera to the rider for one frame only and never show the throw. The
+// camera keeps watching for as long as the rider's crash hold lasts: until a revive seats him.
+bool BikeCamera::riderThrown() const {
+    const BikeAnimation* rider = BikeAnimation::instance.get();
+    return rider && rider->BikeScript == bikeScript && rider->timer != 0;
 }
 
 float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) const {

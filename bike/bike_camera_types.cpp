@@ -2,6 +2,7 @@
 #include "bike/bike_camera_relay.h"
 #include "bike/bike_control.h"
 #include "bike/fall_guard.h"
+#include "bike/light_obstacle.h"
 #include "bike/police_lights.h"
 #include "bike/speed_streaks.h"
 #include "engine/core/reflection.h"
@@ -22,6 +23,7 @@ void registerBikeCameraTypes() {
     registerPoliceLights();
     registerSpeedStreaks();
     registerFallGuard();
+    registerLightObstacle();
 
     using C = BikeCamera;
     Registry& r = Registry::global();

@@ -284,3 +284,32 @@ TEST(ProvingGroundWorld, ABikeThatFallsOffTheWorldIsPutBackAtTheStart) {
     const auto& lines = app.world().log().lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "The bike fell off the world and is back at the start"), 1);
 }
+
+// A cone is light: the bike knocks it over and rides on with the rider seated; it does not stop
+// the bike like a wall, nor throw the rider.
+TEST(ProvingGroundWorld, ABikeKnocksAConeOverAndRidesOn) {
+    TempDir dir;
+    const auto script = dir / "held.json";
+    std::ofstream(script) << R"({"events": [{"t": 0.0, "key": "up", "down": true}]})";
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.frames = 1;
+    o.input = script;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    CurrentWorld current(app.world());
+    BikeControl& bike = bikeOf(app.world());
+    GameObject* cone = app.world().find("/Slalom/Cone1");
+    ASSERT_TRUE(cone);
+    const Vec3 coneAt = cone->transform().position();
+    bike.transform().setPosition(coneAt + Vec3(0, 0.63f, -25));
+    for (int i = 0; i < 60 * 8 && bike.transform().position().z < coneAt.z + 8; ++i) app.world().frame(1.0f / 60);
+    EXPECT_GT(bike.transform().position().z, coneAt.z + 8) << "the cone stopped the bike";
+    EXPECT_GT(bike.speed, 12);
+    const float moved = glm::length(cone->transform().position() - coneAt);
+    const float tipped = glm::degrees(std::acos(std::clamp(cone->transform().up().y, -1.0f, 1.0f)));
+    EXPECT_TRUE(moved > 0.3f || tipped > 30) << "moved " << moved << " m, tipped " << tipped << " degrees";
+    ASSERT_TRUE(BikeAnimation::instance);
+    EXPECT_EQ(BikeAnimation::instance->timer, 0) << "the rider was thrown by a cone";
+}

@@ -294,6 +294,18 @@ void boot(ModelBuilder& m) {
     m.blob(at({0, -0.005f, 0.09f}), {0.05f, 0.035f, 0.05f}, 2.5f, 6, 12);
 }
 
+// A traffic cone 0.7 m tall, centred on its object like the cone's collider: a square rubber foot,
+// an orange body, two white bands.
+void cone(ModelBuilder& m) {
+    m.part("foot", kBlack);
+    m.box(at({0, -0.335f, 0}), {0.36f, 0.03f, 0.36f});
+    m.part("body", Finish{{1.0f, 0.42f, 0.04f, 1}, 0, 0.5f});
+    m.lathe(Pose{}, {{0.15f, -0.32f}, {0.13f, -0.2f}, {0.09f, 0.05f}, {0.045f, 0.3f}, {0.025f, 0.35f}}, 18);
+    m.part("bands", kWhite);
+    m.lathe(Pose{}, {{0.123f, -0.13f}, {0.11f, -0.05f}}, 18);
+    m.lathe(Pose{}, {{0.092f, 0.06f}, {0.08f, 0.13f}}, 18);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,5 +329,6 @@ int main(int argc, char** argv) {
     writeModel(out("rider_upper_leg.gltf"), upperLeg);
     writeModel(out("rider_lower_leg.gltf"), lowerLeg);
     writeModel(out("rider_boot.gltf"), boot);
+    writeModel(out("cone.gltf"), cone);
     return 0;
 }
