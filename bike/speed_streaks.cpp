@@ -38,10 +38,10 @@ void SpeedStreaks::start() {
             const float t = run - std::floor(run);
             const Vec2 dir(std::cos(angle), std::sin(angle));
             const float inner = reach * (0.35f + 0.7f * t), length = reach * (0.12f + 0.1f * scatter(i, 4));
-            const float half = 0.8f + 1.2f * t;
+            const float half = 1.0f + 1.6f * t;
             const Vec2 side(-dir.y * half, dir.x * half);
             const Vec2 a = centre + dir * inner, b = centre + dir * (inner + length);
-            const float alpha = 0.45f * self->strength * std::sin(t * 3.14159265f);
+            const float alpha = 0.6f * self->strength * std::sin(t * 3.14159265f);
             const Color tail(1, 1, 1, 0), head(1, 1, 1, alpha);
             const Vec2 corners[4] = {a - side, b - side, b + side, a + side};
             const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
