@@ -27,6 +27,7 @@
 #include "engine/input/input_service.h"
 #include "engine/input/sdl_input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/gltf_mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/platform/device.h"
@@ -238,6 +239,7 @@ void GameApp::buildServices() {
                                       return audio.findClip(name);
                                   });
         resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
+        resources->registerLoader(Mesh::kResourceType, meshLoader(content / "resources"));
     }
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
     scenes.sceneLoaded.subscribe([this](const SceneInfo& s) { scenesEntered_.push_back(s.name); });

@@ -1,7 +1,9 @@
 #include "bike/bike_camera.h"
 
+#include <cmath>
 #include <string>
 
+#include "bike/bike_animation.h"
 #include "bike/bike_control.h"
 #include "bike/police_lights.h"
 #include "common/pref_keys.h"
@@ -81,7 +83,7 @@ void BikeCamera::update() {
 
 void BikeCamera::placeCamera(float dt) {
     Transform& self = transform();
-    if (bikeScript && bikeScript->crash) {
+    if (bikeScript && (bikeScript->crash || riderThrown())) {
         if (BikerMan) self.lookAt(BikerMan->position(), Vec3(0, 1, 0));
         return;
     }
@@ -90,7 +92,7 @@ void BikeCamera::placeCamera(float dt) {
         const Quat rotation = euler(Angle, yaw, 0);
         const Vec3 back = rotation * Vec3(0, 0, -1);
         const Vec3 pivot = target->position() + Vec3(0, height, 0);
-        self.setPositionAndRotation(pivot + back * AdjustLineOfSight(pivot, back), rotation);
+        self.setPositionAndRotation(pivot + back * AdjustLineOfSight(pivot, back) + shake(rotation), rotation);
         return;
     }
     const auto& views = switchViews();
@@ -98,7 +100,45 @@ void BikeCamera::placeCamera(float dt) {
     // A view list that shrank under a running level leaves the camera where it is.
     if (Switch < 0 || index >= views.size() || !views[index]) return;
     const Transform& view = *views[index];
-    self.setPositionAndRotation(view.position(), nlerp(self.rotation(), view.rotation(), clamp(5 * dt, 0, 1)));
+    Vec3 position = view.position();
+    Quat rotation = view.rotation();
+    levelView(position, rotation);
+    self.setPositionAndRotation(position + shake(rotation), nlerp(self.rotation(), rotation, clamp(5 * dt, 0, 1)));
+}
+
+// A light tremor that grows with speed (and more in the boost), so that speed is felt and not
+// only read: nothing below 60, a few centimetres at full speed. Sums of unrelated sines of game
+// time, so a run repeats exactly.
+Vec3 BikeCamera::shake(const Quat& view) const {
+    if (!bikeScript) return Vec3(0);
+    const float amount = clamp((bikeScript->speed - 60) / 240, 0, 1) * 0.025f + (bikeScript->shifting ? 0.015f : 0.0f);
+    if (amount <= 0) return Vec3(0);
+    const float t = Time::time();
+    const float x = (std::sin(t * 23.1f) + std::sin(t * 37.7f + 1.3f)) * 0.5f;
+    const float y = (std::sin(t * 29.3f + 0.7f) + std::sin(t * 41.9f + 2.1f)) * 0.5f;
+    return (view * Vec3(x, y, 0)) * amount;
+}
+
+// The fixed views ride on the bike, so a bike landing nose up or down would swing the whole
+// picture into the sky or the road. The view keeps its place and angle relative to the bike's
+// heading, while the bike's own pitch and roll are taken out.
+void BikeCamera::levelView(Vec3& position, Quat& rotation) const {
+    const Vec3 ahead = target->forward();
+    const Vec3 flat(ahead.x, 0, ahead.z);
+    if (length(flat) < 1e-3f) return;  // pointing straight up or down: no heading to keep
+    const Quat heading = lookRotation(normalize(flat));
+    const Quat toLevel = heading * inverse(target->rotation());
+    const Vec3 origin = target->position();
+    position = origin + toLevel * (position - origin);
+    rotation = normalize(toLevel * rotation);
+}
+
+// The bike's crash flag lasts a single frame (the rider's animation consumes it in the next one),
+// which would turn the camera to the rider for one frame only and never show the throw. The
+// camera keeps watching for as long as the rider's crash hold lasts: until a revive seats him.
+bool BikeCamera::riderThrown() const {
+    const BikeAnimation* rider = BikeAnimation::instance.get();
+    return rider && rider->BikeScript == bikeScript && rider->timer != 0;
 }
 
 float BikeCamera::AdjustLineOfSight(const Vec3& origin, const Vec3& direction) const {

@@ -2,7 +2,7 @@
 //
 // Every frame (update) it places its camera: behind the bike with a critically damped heading
 // (the chase view, Switch 0), at one of the bike's fixed camera points (Switch n ≥ 1), or, while
-// the bike has crashed, turned towards the rider. It widens the field of view with speed, from 60
+// the bike has crashed and until the rider is seated again, turned towards the rider. It widens the field of view with speed, from 60
 // degrees at rest to 90 from speed 300 up. Things of the mask `lineOfSightMask` between the pivot
 // and the chase position pull the camera in, onto the hit point.
 //
@@ -87,6 +87,9 @@ private:
     BikeControl* receiverBike();
     void readTarget();
     void placeCamera(float dt);
+    void levelView(Vec3& position, Quat& rotation) const;
+    Vec3 shake(const Quat& view) const;
+    bool riderThrown() const;
 
     Ref<BikeControl> viewsOwner_;  // whose cameraSwitchView list the camera uses
 };

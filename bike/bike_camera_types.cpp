@@ -1,7 +1,10 @@
 #include "bike/bike_camera.h"
 #include "bike/bike_camera_relay.h"
 #include "bike/bike_control.h"
+#include "bike/fall_guard.h"
+#include "bike/light_obstacle.h"
 #include "bike/police_lights.h"
+#include "bike/speed_streaks.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
@@ -18,6 +21,9 @@ void registerBikeCameraTypes() {
     registerBikeTypes();
     registerUiTypes();
     registerPoliceLights();
+    registerSpeedStreaks();
+    registerFallGuard();
+    registerLightObstacle();
 
     using C = BikeCamera;
     Registry& r = Registry::global();

@@ -699,6 +699,7 @@ void GlBackend::drawMeshes(std::vector<DrawItem>& items, bool blended) {
         glUniformMatrix4fv(lit_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
         glUniformMatrix3fv(lit_["u_normalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
         glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform4f(lit_["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
         glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
         glBindVertexArray(it.gpu->vao);

@@ -16,6 +16,7 @@ layout(location = 3) in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
+uniform vec4 u_uvTransform;  // tiling, offset
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
@@ -25,7 +26,7 @@ void main() {
     v_worldPos = wp.xyz;
     v_normal = u_normalMatrix * a_normal;
     v_color = a_color;
-    v_uv = a_uv;
+    v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_viewProj * wp;
 }
 )";
@@ -108,6 +109,11 @@ void main() {
             light += u_pointColor[i] * att * max(dot(n, toLight / max(d, 1e-4)), 0.0);
         }
         rgb *= light;
+        // Bright sunlit surfaces roll off softly instead of clipping to white: everything below
+        // the knee is left as it was.
+        const float knee = 0.8;
+        vec3 over = max(rgb - knee, 0.0);
+        rgb = min(rgb, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
     }
     o_color = vec4(applyFog(rgb, length(v_worldPos - u_cameraPos)), base.a);
 }

@@ -24,6 +24,10 @@ struct Material {
 
     Color color = Color::white();
     Res<Texture> texture;
+    // The texture's coordinates are uv × tiling + offset: tiling repeats a picture over a large
+    // surface, a changing offset makes it flow (water).
+    Vec2 tiling{1, 1};
+    Vec2 offset{0, 0};
     Shading shading = Shading::Lit;
     // Drawn after the opaque pass, back to front, blended by alpha. The vertex-colour shading
     // always blends.

@@ -1,8 +1,13 @@
-// Draws a mesh with a material: a built-in shape described by `shape`, or a mesh set from code
-// (a dynamic mesh rebuilt from arrays, such as the skid marks).
+// Draws a mesh with a material: a model by resource name (a glTF file below content/resources),
+// a built-in shape described by `shape`, or a mesh set from code (a dynamic mesh rebuilt from
+// arrays, such as the skid marks).
+//
+// A model is read the first time it is drawn, through the world's resource store, so runs
+// without a window never read one; when it cannot be read (one log line), the shape stands in.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -14,6 +19,8 @@ namespace mt {
 class MeshRenderer : public Component {
 public:
     Shape shape;
+    // "bike/wheel": content/resources/bike/wheel.gltf. Drawn in place of the shape.
+    std::string model;
     Material material;
     // When set, drawn instead of `material`; lets several renderers share one material.
     std::shared_ptr<Material> sharedMaterial;
@@ -32,6 +39,9 @@ public:
 
 private:
     std::shared_ptr<Mesh> own_;
+    std::shared_ptr<Mesh> modelMesh_;
+    std::string modelFrom_;
+    bool modelTried_ = false;
     std::shared_ptr<Mesh> built_;
     Shape builtFrom_;
 };

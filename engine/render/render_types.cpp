@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/scene_render_settings.h"
+#include "engine/render/surface_look.h"
 
 namespace mt {
 
@@ -36,6 +37,8 @@ void registerRenderTypes() {
     r.record<Material>("Material")
         .field("color", &Material::color)
         .field("texture", &Material::texture)
+        .field("tiling", &Material::tiling)
+        .field("offset", &Material::offset)
         .field("shading", &Material::shading)
         .field("transparent", &Material::transparent);
 
@@ -55,6 +58,7 @@ void registerRenderTypes() {
         .field("range", &Light::range);
     r.component<MeshRenderer>("MeshRenderer")
         .field("shape", &MeshRenderer::shape)
+        .field("model", &MeshRenderer::model)
         .field("material", &MeshRenderer::material)
         .field("castShadows", &MeshRenderer::castShadows);
     r.component<ParticleSystem>("ParticleSystem")
@@ -72,6 +76,17 @@ void registerRenderTypes() {
         .field("fadeOut", &ParticleSystem::fadeOut)
         .op("emit", &ParticleSystem::emit)
         .op("clear", &ParticleSystem::clear);
+    // Registered once: the component's field keeps the description of its record.
+    if (!r.has("SurfaceLook")) {
+        r.record<SurfaceLook::Rule>("SurfaceLookRule")
+            .field("tag", &SurfaceLook::Rule::tag)
+            .field("name", &SurfaceLook::Rule::name)
+            .field("texture", &SurfaceLook::Rule::texture)
+            .field("tile", &SurfaceLook::Rule::tile)
+            .field("tint", &SurfaceLook::Rule::tint)
+            .field("flow", &SurfaceLook::Rule::flow);
+        r.component<SurfaceLook>("SurfaceLook").field("rules", &SurfaceLook::rules);
+    }
     r.component<SceneRenderSettings>("SceneRenderSettings")
         .field("fog", &SceneRenderSettings::fog)
         .field("fogColor", &SceneRenderSettings::fogColor)

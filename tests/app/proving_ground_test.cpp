@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,10 @@
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/ui/text.h"
 #include "tests/app/run_game.h"
@@ -228,4 +232,84 @@ TEST(ProvingGround, UnderXvfbTheRideEndsInAPictureOfSkyGroundBikeAndDashboard) {
     for (int y = 62; y < 134; ++y)
         for (int x = 1042; x < 1242; ++x) digitPixels += bright(picture->pixel(x, y)) ? 1 : 0;
     EXPECT_GT(digitPixels, 400);
+}
+
+// Ground to the horizon: wherever a player rides within a kilometre of the start, there is a
+// drawn, solid surface under the wheels, and the world has walls beyond that.
+TEST(ProvingGroundWorld, EveryPointWithinAKilometreOfTheStartHasDrawnGroundUnderIt) {
+    TempDir dir;
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.frames = 2;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    CurrentWorld current(app.world());
+    const Vec3 start = bikeOf(app.world()).transform().position();
+    int holes = 0, points = 0;
+    // A grid that steps round the bike's own spot at the start.
+    for (float x = -987.5f; x <= 1000; x += 25)
+        for (float z = -987.5f; z <= 1000; z += 25) {
+            if (x * x + z * z > 1000.0f * 1000.0f) continue;
+            ++points;
+            RaycastHit hit;
+            const Vec3 from = start + Vec3(x, 40, z);
+            const bool ground = Physics::raycast(from, {0, -1, 0}, 80, hit) && hit.point.y > -2 && hit.point.y < 2 &&
+                                hit.transform() && hit.transform()->gameObject().getComponent<MeshRenderer>();
+            if (!ground && ++holes <= 5) ADD_FAILURE() << "no drawn ground under " << from.x << ", " << from.z;
+        }
+    EXPECT_EQ(holes, 0) << "of " << points << " points";
+}
+
+// A bike that gets below the world anyway is put back at the start, upright and still, with one
+// log line, and rides on from there.
+TEST(ProvingGroundWorld, ABikeThatFallsOffTheWorldIsPutBackAtTheStart) {
+    TempDir dir;
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.frames = 2;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    CurrentWorld current(app.world());
+    BikeControl& bike = bikeOf(app.world());
+    const Vec3 start = bike.transform().position();
+    auto* body = bike.getComponent<Rigidbody>();
+    ASSERT_TRUE(body);
+    bike.transform().setPosition({3000, -60, 40});
+    body->setVelocity({0, -80, 0});
+    for (int i = 0; i < 3; ++i) app.world().frame(1.0f / 60);
+    EXPECT_LT(glm::length(bike.transform().position() - start), 0.5f);
+    EXPECT_LT(glm::length(body->velocity()), 2.0f);
+    const auto& lines = app.world().log().lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "The bike fell off the world and is back at the start"), 1);
+}
+
+// A cone is light: the bike knocks it over and rides on with the rider seated; it does not stop
+// the bike like a wall, nor throw the rider.
+TEST(ProvingGroundWorld, ABikeKnocksAConeOverAndRidesOn) {
+    TempDir dir;
+    const auto script = dir / "held.json";
+    std::ofstream(script) << R"({"events": [{"t": 0.0, "key": "up", "down": true}]})";
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.frames = 1;
+    o.input = script;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    CurrentWorld current(app.world());
+    BikeControl& bike = bikeOf(app.world());
+    GameObject* cone = app.world().find("/Slalom/Cone1");
+    ASSERT_TRUE(cone);
+    const Vec3 coneAt = cone->transform().position();
+    bike.transform().setPosition(coneAt + Vec3(0, 0.63f, -25));
+    for (int i = 0; i < 60 * 8 && bike.transform().position().z < coneAt.z + 8; ++i) app.world().frame(1.0f / 60);
+    EXPECT_GT(bike.transform().position().z, coneAt.z + 8) << "the cone stopped the bike";
+    EXPECT_GT(bike.speed, 12);
+    const float moved = glm::length(cone->transform().position() - coneAt);
+    const float tipped = glm::degrees(std::acos(std::clamp(cone->transform().up().y, -1.0f, 1.0f)));
+    EXPECT_TRUE(moved > 0.3f || tipped > 30) << "moved " << moved << " m, tipped " << tipped << " degrees";
+    ASSERT_TRUE(BikeAnimation::instance);
+    EXPECT_EQ(BikeAnimation::instance->timer, 0) << "the rider was thrown by a cone";
 }

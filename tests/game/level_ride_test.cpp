@@ -2,6 +2,7 @@
 // the rider off and fails the level three seconds later, the lake fails it, and so does the clock.
 #include "level_game.h"
 
+#include "bike/bike_camera.h"
 #include "engine/ui/text.h"
 #include "game/timer.h"
 
@@ -52,6 +53,18 @@ TEST_F(LevelRide, ACrateTakenAtSpeedThrowsTheRiderOffAndFailsTheLevelThreeSecond
     EXPECT_GT(speedAtCrash, 12);
     EXPECT_FALSE(manager().isLevelFailed);
     hold("up", false);
+
+    // The camera stays with the thrown rider all the way to the failed panel, not for the one
+    // frame the bike's crash flag is up.
+    frames(30);
+    {
+        mt::CurrentWorld current(world());
+        const mt::BikeCamera& camera = *mt::BikeCamera::instance;
+        ASSERT_TRUE(camera.BikerMan);
+        const mt::Transform& view = camera.transform();
+        const mt::Vec3 towards = glm::normalize(camera.BikerMan->position() - view.position());
+        EXPECT_GT(glm::dot(view.forward(), towards), 0.99f);
+    }
 
     ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 5));
     EXPECT_NEAR(world().time().time - thrownAt, 3.0, 2 * kFrame);
@@ -121,6 +134,22 @@ TEST_F(LevelRide, TheLevelFailsWhenTheClockRunsOut) {
     EXPECT_EQ(secondsText.text, "00");
     EXPECT_TRUE(shown(kFailedPanel));
     EXPECT_EQ(timeScale(), 0);
+    EXPECT_EQ(hostCalls("GameOver"), 1);
+}
+
+// Past every bank and wall, a bike below the world fails the level once, with one log line, like
+// a fall into the lake.
+TEST_F(LevelRide, ABikeThatFallsOffTheWorldFailsTheLevelOnce) {
+    start();
+    startRiding();
+    seconds(0.5);
+    {
+        mt::CurrentWorld current(world());
+        bike().transform().setPosition({500, -80, 60});
+    }
+    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 2));
+    frames(60);
+    EXPECT_EQ(logCount("The bike fell off the world: level failed"), 1);
     EXPECT_EQ(hostCalls("GameOver"), 1);
 }
 

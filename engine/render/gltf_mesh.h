@@ -1,0 +1,33 @@
+// Meshes from glTF 2.0 files (text .gltf with embedded or neighbouring buffers, or binary .glb),
+// read through tinygltf.
+//
+// Every triangle primitive of every node of the file's scene is merged into one mesh, placed by
+// its node's transform. A primitive's material becomes its vertices' colour (the base colour
+// factor, times the file's own vertex colours when it has them), so a model with a part per
+// material draws in one call with a white material. glTF is right-handed with +z to the front;
+// the game's world is left-handed with +z forward, so x is mirrored and the winding turned on
+// reading (and the same on writing, in the content tools).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/reflection.h"
+#include "engine/render/mesh.h"
+
+namespace mt {
+
+// Null, with the reason in `error` when given, when the file cannot be read or holds no triangles.
+std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::string* error = nullptr);
+
+// "bike/wheel" below `resourceRoot` finds bike/wheel.gltf (or .glb). Names that are absolute or
+// climb out of the folder are refused.
+std::shared_ptr<Mesh> loadMeshResource(const std::filesystem::path& resourceRoot, std::string_view name,
+                                       std::string* error = nullptr);
+
+// The loader of "Mesh" resources for a resource store.
+Registry::ResourceLoader meshLoader(std::filesystem::path resourceRoot);
+
+}  // namespace mt

@@ -1,0 +1,109 @@
+// Models read from glTF files: placement, handedness, winding, materials and refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/gltf_mesh.h"
+
+using namespace mt;
+
+namespace {
+
+std::string base64(const std::vector<unsigned char>& in) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+        unsigned v = in[i] << 16;
+        if (i + 1 < in.size()) v |= in[i + 1] << 8;
+        if (i + 2 < in.size()) v |= in[i + 2];
+        out += k[(v >> 18) & 63];
+        out += k[(v >> 12) & 63];
+        out += i + 1 < in.size() ? k[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? k[v & 63] : '=';
+    }
+    return out;
+}
+
+// One triangle in glTF's right-handed space, counter-clockwise seen from +z (its front), with its
+// normal along +z, in a node moved 2 m up, with a red material.
+std::filesystem::path writeTriangle(const std::filesystem::path& dir) {
+    const float pos[9] = {1, 0, 0, 0, 1, 0, 0, 0, 0};
+    const float nor[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const std::uint16_t idx[4] = {2, 0, 1, 0};
+    std::vector<unsigned char> bytes(36 + 36 + 8);
+    std::memcpy(bytes.data(), pos, 36);
+    std::memcpy(bytes.data() + 36, nor, 36);
+    std::memcpy(bytes.data() + 72, idx, 8);
+    const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+      "nodes":[{"mesh":0,"translation":[0,2,0]}],
+      "meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2,"material":0}]}],
+      "materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
+      "buffers":[{"byteLength":80,"uri":"data:application/octet-stream;base64,)" + base64(bytes) + R"("}],
+      "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":36},
+                     {"buffer":0,"byteOffset":72,"byteLength":6}],
+      "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+                   {"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},
+                   {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
+    std::filesystem::create_directories(dir / "models");
+    const auto file = dir / "models" / "tri.gltf";
+    std::ofstream(file) << json;
+    return file;
+}
+
+class GltfMesh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("mt_gltf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        file = writeTriangle(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir, file;
+};
+
+TEST_F(GltfMesh, ATriangleComesInMirroredPlacedColouredAndFacingItsNormal) {
+    std::string error;
+    auto m = loadGltfMesh(file, &error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_EQ(m->triangleCount(), 1);
+    // x is mirrored into the game's left-handed space; the node's move applies.
+    const auto& v = m->vertices();
+    const auto& t = m->triangles();
+    EXPECT_EQ(v[0], Vec3(-1, 2, 0));
+    EXPECT_EQ(v[1], Vec3(0, 3, 0));
+    EXPECT_EQ(m->normals()[0], Vec3(0, 0, 1));
+    // The game's front face: cross(b − a, c − a) along the normal.
+    const Vec3 face = glm::cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]]);
+    EXPECT_GT(glm::dot(face, m->normals()[t[0]]), 0);
+    EXPECT_EQ(m->colors()[0], Color(1, 0, 0, 1));
+}
+
+TEST_F(GltfMesh, ResourcesAreFoundByNameAndNeverOutsideTheirFolder) {
+    EXPECT_TRUE(loadMeshResource(dir, "models/tri"));
+    EXPECT_TRUE(loadMeshResource(dir, "models/tri.gltf"));
+    for (const char* bad : {"../models/tri", "/models/tri", ""}) {
+        std::string error;
+        EXPECT_FALSE(loadMeshResource(dir / "models", bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    std::string error;
+    EXPECT_FALSE(loadMeshResource(dir, "models/none", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(GltfMesh, BrokenFilesAreRefusedWithTheReason) {
+    std::ofstream(dir / "models" / "junk.gltf") << "{\"asset\": ";
+    std::ofstream(dir / "models" / "empty.gltf") << R"({"asset":{"version":"2.0"}})";
+    for (const char* name : {"junk", "empty"}) {
+        std::string error;
+        EXPECT_FALSE(loadGltfMesh(dir / "models" / (std::string(name) + ".gltf"), &error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
+
+}  // namespace
