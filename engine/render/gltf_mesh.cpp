@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/scene/content_files.h"
+
 namespace mt {
 
 namespace {
@@ -210,14 +212,11 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
 
 std::shared_ptr<Mesh> loadMeshResource(const std::filesystem::path& resourceRoot, std::string_view name,
                                        std::string* error) {
-    std::filesystem::path rel(name);
-    bool safe = !name.empty() && rel.is_relative() && !rel.has_root_name();
-    for (const auto& part : rel)
-        if (part == "..") safe = false;
-    if (!safe) {
+    if (!ContentFiles::isSafeName(name)) {
         if (error) *error = "resource name leaves the resource folder: " + std::string(name);
         return nullptr;
     }
+    const std::filesystem::path rel(name);
     std::filesystem::path p = resourceRoot / rel;
     for (const char* ext : {".gltf", ".glb"}) {
         std::filesystem::path candidate = p;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/scene/content_files.h"
+
 namespace mt {
 
 namespace {
@@ -61,14 +63,11 @@ std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& path, st
 
 std::shared_ptr<Texture> Texture::loadResource(const std::filesystem::path& resourceRoot, std::string_view name,
                                                std::string* error) {
-    std::filesystem::path rel(name);
-    bool safe = !name.empty() && rel.is_relative() && !rel.has_root_name();
-    for (const auto& part : rel)
-        if (part == "..") safe = false;
-    if (!safe) {
+    if (!ContentFiles::isSafeName(name)) {
         if (error) *error = "resource name leaves the resource folder: " + std::string(name);
         return nullptr;
     }
+    const std::filesystem::path rel(name);
     std::filesystem::path p = resourceRoot / rel;
     if (!rel.has_extension() || !std::filesystem::exists(p)) {
         std::filesystem::path png = p;

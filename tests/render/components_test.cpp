@@ -419,7 +419,7 @@ TEST(RenderTextures, PngRoundTripAndResourceNamesStayInTheirFolder) {
     EXPECT_EQ(back->width(), 3);
     EXPECT_EQ(back->pixel(0, 0), Color::red());
     EXPECT_EQ(back->pixel(2, 1), Color(0, 0, 1, 1));
-    for (const char* bad : {"../ui/icon", "ui/../../etc/passwd", "/etc/passwd", ""}) {
+    for (const char* bad : {"../ui/icon", "ui/../../etc/passwd", "/etc/passwd", "..\\ui\\icon", ""}) {
         EXPECT_FALSE(Texture::loadResource(dir / "ui", bad, &error)) << bad;
     }
     EXPECT_FALSE(Texture::loadResource(dir, "ui/missing", &error));

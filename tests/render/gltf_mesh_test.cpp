@@ -86,7 +86,7 @@ TEST_F(GltfMesh, ATriangleComesInMirroredPlacedColouredAndFacingItsNormal) {
 TEST_F(GltfMesh, ResourcesAreFoundByNameAndNeverOutsideTheirFolder) {
     EXPECT_TRUE(loadMeshResource(dir, "models/tri"));
     EXPECT_TRUE(loadMeshResource(dir, "models/tri.gltf"));
-    for (const char* bad : {"../models/tri", "/models/tri", ""}) {
+    for (const char* bad : {"../models/tri", "/models/tri", "..\\models\\tri", ""}) {
         std::string error;
         EXPECT_FALSE(loadMeshResource(dir / "models", bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
