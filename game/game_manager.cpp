@@ -119,6 +119,7 @@ void game_Manager::LevelComplete() {
         isLevelComplete = true;
         mt::Host::call("GameOver");
         showBestTime();
+        showStars();
     }
     setActive(mainCanvas, false);
     mt::Time::setTimeScale(0);
@@ -130,8 +131,27 @@ void game_Manager::LevelComplete() {
     if (level >= 1 && level < mt::prefkey::levelCount) mt::Prefs::setInt(mt::prefkey::levelKey(level + 1), 1);
 }
 
-void game_Manager::LevelFailed() {
+void game_Manager::LevelFailed() { failLevel(game::FailCause::crash); }
+
+void game_Manager::TimeUpFailed() { failLevel(game::FailCause::timeOut); }
+
+// The failed panel's title names the cause, and its revive (the button and the video sign above
+// it) is there only when a revive can help.
+void game_Manager::failLevel(game::FailCause cause) {
     if (isLevelFailed || completedButWaiting) return;
+    failCause = cause;
+    if (levelFailedPanel) {
+        mt::Transform& card = levelFailedPanel->transform();
+        auto text = [&](const char* path, const std::string& s) {
+            if (mt::Transform* t = card.find(path))
+                if (auto* tx = t->gameObject().getComponent<mt::Text>()) tx->text = s;
+        };
+        text("Card/Title", game::failCaption(cause));
+        text("Card/Subtitle", game::failSubtitle(cause));
+        const bool revive = game::reviveHelps(cause);
+        for (const char* path : {"Card/ReviveButton", "Card/VideoIcon"})
+            if (mt::Transform* t = card.find(path)) t->gameObject().setActive(revive);
+    }
     mt::Host::call("GameOver");
     isLevelFailed = true;
     setActive(mainCanvas, false);
@@ -189,4 +209,12 @@ void game_Manager::showBestTime() {
     if (!levelCompletePanel) return;
     if (mt::Transform* t = levelCompletePanel->transform().find("Card/BestTime"))
         if (auto* text = t->gameObject().getComponent<mt::Text>()) text->text = game::bestTimeCaption(r);
+}
+
+void game_Manager::showStars() {
+    const Timer* timer = world().findObjectOfType<Timer>();
+    if (!timer || !levelCompletePanel) return;
+    if (mt::Transform* t = levelCompletePanel->transform().find("Card/Stars"))
+        if (auto* text = t->gameObject().getComponent<mt::Text>())
+            text->text = game::starsText(game::starsFor(timer->RemainingTime, timer->gameTime));
 }

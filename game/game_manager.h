@@ -15,6 +15,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
+#include "game/level_result.h"
 
 namespace mt {
 class GameObject;
@@ -87,8 +88,16 @@ public:
     // The forbidden ground's way of failing the level: the bike went into the lake, so a revive
     // puts it back on the course.
     void ForbiddenGroundFailed();
+    // The race clock's way of failing the level: no revive is offered, it gives no time back.
+    void TimeUpFailed();
+    // Why the level failed last; the failed panel names it.
+    game::FailCause failCause = game::FailCause::crash;
 
 private:
+    // Fails the level for `cause` and writes it on the failed panel.
+    void failLevel(game::FailCause cause);
+    // The complete panel's stars from the time left on the clock.
+    void showStars();
     // While the level runs: where the bike last rode on allowed ground (not the lake).
     void trackAllowedGround();
     // Puts the bike back upright on the course where it last rode on allowed ground, at rest,

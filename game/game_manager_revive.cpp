@@ -53,6 +53,8 @@ void game_Manager::RewardSuccess() {
 void game_Manager::ShowVideoAD_CallBack() { GiveRewardOnVideoFinished(); }
 
 void game_Manager::GiveRewardOnVideoFinished() {
+    // Out of time, a revive cannot help: the level stays failed, its panel up.
+    if (isLevelFailed && !game::reviveHelps(failCause)) return;
     setActive(RewardPanel, false);
     setActive(mainCanvas, true);
     const bool afterFailure = isLevelFailed;
@@ -69,7 +71,7 @@ void game_Manager::GiveRewardOnVideoFinished() {
 void game_Manager::ForbiddenGroundFailed() {
     if (isLevelFailed || completedButWaiting) return;
     failedOnForbiddenGround_ = true;
-    LevelFailed();
+    failLevel(game::FailCause::water);
 }
 
 namespace {

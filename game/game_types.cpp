@@ -167,6 +167,7 @@ void registerGameTypes() {
         .op("HandleModeActive", &G::HandleModeActive)
         .op("LevelComplete", &G::LevelComplete)
         .op("LevelFailed", &G::LevelFailed)
+        .op("TimeUpFailed", &G::TimeUpFailed)
         .op("Home", &G::Home)
         .op("Reload", &G::Reload)
         .op("PlayNextLevel", &G::PlayNextLevel)

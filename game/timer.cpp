@@ -35,7 +35,7 @@ void Timer::lateUpdate() {
     if (RemainingTime <= 0) {
         if (auto* manager = gameManager ? gameManager->getComponent<game_Manager>() : nullptr) {
             manager->completedButWaiting = false;
-            manager->LevelFailed();
+            manager->TimeUpFailed();
         }
     }
 }

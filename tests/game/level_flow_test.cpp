@@ -2,6 +2,9 @@
 // rewarded revive answered through the host inbox.
 #include "level_game.h"
 
+#include "engine/ui/text.h"
+#include "game/timer.h"
+
 namespace leveltest {
 namespace {
 
@@ -264,6 +267,77 @@ TEST_F(LevelRevive, OnlyShowVideoADRightsABikeStillMarkedAsCrashed) {
         } else {
             EXPECT_GT(tilt, 45);
         }
+    }
+}
+
+}  // namespace
+}  // namespace leveltest
+
+namespace leveltest {
+namespace {
+
+class LevelPanels : public LevelGame {
+protected:
+    std::string panelText(const std::string& path) {
+        auto* t = object(path).getComponent<mt::Text>();
+        return t ? t->text : std::string("(no text)");
+    }
+    Timer& timer() { return *manager().gameObject().getComponent<Timer>(); }
+};
+
+// Each way of failing names its cause on the failed panel; the revive is offered only where it
+// helps, and a video answer after the clock ran out leaves the level failed.
+TEST_F(LevelPanels, TheFailedPanelNamesTheCauseAndOffersTheReviveOnlyWhereItHelps) {
+    const std::string card = std::string(kFailedPanel) + "/Card/";
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* title;
+        bool revive;
+    } cases[] = {
+        {"crash", [this] { manager().ShowRewardPanel(); }, "翻车", true},
+        {"lake", [this] { manager().ForbiddenGroundFailed(); }, "落水", true},
+        {"clock", [this] {
+             timer().gameTime = timer().elapsed + 0.5f;
+             seconds(1);
+         }, "超时", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        startRiding();
+        seconds(0.5);
+        c.fail();
+        frame();
+        ASSERT_TRUE(manager().isLevelFailed);
+        EXPECT_TRUE(shown(kFailedPanel));
+        EXPECT_EQ(panelText(card + "Title"), c.title);
+        EXPECT_EQ(shown(card + "ReviveButton"), c.revive);
+        EXPECT_EQ(shown(card + "VideoIcon"), c.revive);
+        answer("RewardSuccess");
+        frames(2);
+        EXPECT_EQ(manager().isLevelFailed, !c.revive);
+        EXPECT_EQ(shown(kFailedPanel), !c.revive);
+        EXPECT_EQ(shown("/GameplayCanvas"), c.revive);
+    }
+}
+
+// The complete panel's stars follow the share of the time limit left at the finish.
+TEST_F(LevelPanels, TheCompletePanelsStarsFollowTheTimeLeft) {
+    const struct {
+        float leftShare;
+        const char* stars;
+    } cases[] = {{0.5f, "★ ★ ★"}, {0.15f, "★ ★ ☆"}, {0.05f, "★ ☆ ☆"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stars);
+        start();
+        startRiding();
+        seconds(1);
+        timer().gameTime = timer().elapsed / (1 - c.leftShare);
+        frame();
+        manager().LevelComplete();
+        EXPECT_EQ(panelText(std::string(kCompletePanel) + "/Card/Stars"), c.stars);
+        EXPECT_NE(panelText(std::string(kCompletePanel) + "/Card/BestTime").find("用时"), std::string::npos);
     }
 }
 
