@@ -1,5 +1,7 @@
 #include "engine/ui/event_trigger.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/ui/control_bindings.h"
 #include "engine/ui/event_system.h"
@@ -16,11 +18,13 @@ void EventTrigger::onDestroy() {
 }
 
 void EventTrigger::onPointerDown(const PointerEventData& e) {
+    if (std::find(held_.begin(), held_.end(), e.pointerId) == held_.end()) held_.push_back(e.pointerId);
     invokeBindings(onPointerDownBindings, Value{});
     pressed.raise(e);
 }
 
 void EventTrigger::onPointerUp(const PointerEventData& e) {
+    std::erase(held_, e.pointerId);
     invokeBindings(onPointerUpBindings, Value{});
     released.raise(e);
 }

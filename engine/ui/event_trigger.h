@@ -27,11 +27,18 @@ public:
     Event<const PointerEventData&> released;
     Event<const PointerEventData&> clicked;
 
+    // Held down right now by a pointer or one of its keys (the renderer shows the held look).
+    bool isHeld() const { return !held_.empty() && isActiveAndEnabled(); }
+
     void awake() override;
     void onDestroy() override;
+    void onDisable() override { held_.clear(); }
     void onPointerDown(const PointerEventData& e) override;
     void onPointerUp(const PointerEventData& e) override;
     void onPointerClick(const PointerEventData& e) override;
+
+private:
+    std::vector<int> held_;  // the pointer ids holding it (−1 for its keys)
 };
 
 }  // namespace mt

@@ -168,23 +168,32 @@ TEST_F(UiWorld, PressAndReleaseTriggersActWhileHeldByTouchAndByKey) {
     brake->onPointerUpBindings.push_back({target, "Brake", false});
 
     Vec2 gasAt{640 + 500, 360 + 250}, brakeAt{640 - 500, 360 + 250};
+    EXPECT_FALSE(gas->isHeld());
     press(gasAt, 1);
     frame();
+    EXPECT_TRUE(gas->isHeld());  // the held look while the finger stays
+    EXPECT_FALSE(brake->isHeld());
     press(brakeAt, 2);  // a second finger while the first holds
     frame();
     frame();
+    EXPECT_TRUE(gas->isHeld());
+    EXPECT_TRUE(brake->isHeld());
     release({0, 0}, 1);  // released anywhere: the pressed control hears it
     frame();
+    EXPECT_FALSE(gas->isHeld());
     release(brakeAt, 2);
     frame();
+    EXPECT_FALSE(brake->isHeld());
     EXPECT_EQ(rx->calls, (std::vector<std::string>{"accel 1.000000", "brake on", "accel 0.000000", "brake off"}));
 
     rx->calls.clear();
     input.feedKey(Key::W, true);
     frame();
     frame();
+    EXPECT_TRUE(gas->isHeld());  // a key holds it as a finger does
     input.feedKey(Key::W, false);
     frame();
+    EXPECT_FALSE(gas->isHeld());
     EXPECT_EQ(rx->calls, (std::vector<std::string>{"accel 1.000000", "accel 0.000000"}));
 
     gas->gameObject().setActive(false);  // hidden controls do not answer keys

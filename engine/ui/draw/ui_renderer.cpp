@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_metrics.h"
 
@@ -24,6 +25,14 @@ constexpr float kPressedShade = 200.0f / 255.0f;
 constexpr Color kDisabledTint{200.0f / 255.0f, 200.0f / 255.0f, 200.0f / 255.0f, 128.0f / 255.0f};
 
 Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A driving control held down lights up: its dark, see-through pad turns towards white and
+// nearly opaque, so that the thumb on it can tell it took.
+Color heldLook(const Color& c) {
+    constexpr float kToWhite = 0.45f;
+    auto up = [](float v) { return v + (1 - v) * kToWhite; };
+    return {up(c.r), up(c.g), up(c.b), std::max(c.a, 0.8f)};
+}
 
 // The turn about z of a rotation, in degrees counter-clockwise (canvas y up).
 float zTurn(const Quat& q) {
@@ -151,6 +160,8 @@ void UiRenderer::drawItem(const Item& item, Batch2D& b) {
         if (const Selectable* s = item.object->getComponent<Selectable>(); s && s->isActiveAndEnabled()) {
             if (!s->interactable) color = color * kDisabledTint;
             else if (s->isPressed()) color = color * Color(kPressedShade, kPressedShade, kPressedShade, 1);
+        } else if (const EventTrigger* t = item.object->getComponent<EventTrigger>(); t && t->isHeld()) {
+            color = heldLook(color);
         }
     }
     outlines_.clear();
