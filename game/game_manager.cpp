@@ -13,6 +13,7 @@
 #include "engine/platform/host_service.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/best_time.h"
 #include "game/bike_link.h"
@@ -151,6 +152,15 @@ void game_Manager::failLevel(game::FailCause cause) {
         const bool revive = game::reviveHelps(cause);
         for (const char* path : {"Card/ReviveButton", "Card/VideoIcon"})
             if (mt::Transform* t = card.find(path)) t->gameObject().setActive(revive);
+        // Without the revive the two buttons left share the card's width, a button apart.
+        const struct {
+            const char* path;
+            float withRevive, without;
+        } row[] = {{"Card/HomeButton", -200, -100}, {"Card/RetryButton", 0, 100}};
+        for (const auto& b : row)
+            if (mt::Transform* t = card.find(b.path))
+                if (auto* rt = t->gameObject().getComponent<mt::RectTransform>())
+                    rt->anchoredPosition.x = revive ? b.withRevive : b.without;
     }
     mt::Host::call("GameOver");
     isLevelFailed = true;
