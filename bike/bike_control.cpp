@@ -95,19 +95,9 @@ void BikeControl::awake() {
     if (bikeParticles.brakeParticlePrefab) {
         for (std::size_t i = 0; i < wheels.size() && i < Particle.size(); ++i) {
             if (Particle[i]) continue;
-            GameObject* effect = instantiate(*bikeParticles.brakeParticlePrefab, &transform());
+            GameObject* effect = makeWheelEffect(i, wheels[i]);
             if (!effect) break;
-            effect->setName("WheelParticle");
-            effect->transform().setPositionAndRotation(wheels[i].wheel->position(), identityQuat());
-            effect->setActive(true);
-            if (auto* emitter = effect->getComponent<ParticleSystem>()) {
-                reserveParticles(*emitter);
-                emitter->emissionEnabled = false;
-            }
-            auto* source = effect->addComponent<AudioSource>();
-            source->playOnAwake = false;
-            source->loop = true;
-            Particle[i] = effect;
+            if (auto* emitter = effect->getComponent<ParticleSystem>()) emitter->emissionEnabled = false;
         }
     }
     sceneStart_ = world().time().time;

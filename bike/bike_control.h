@@ -194,6 +194,8 @@ private:
     void wheelStage(int i);
     void boost();
     void groundEffect(int i, const WheelComponent& w, const WheelHit& hit);
+    // A wheel's dust emitter with its looping ground sound, made once and kept in Particle[i].
+    GameObject* makeWheelEffect(std::size_t i, const WheelComponent& w);
     // Grows an emitter's particle store to its limit once, so that emitting later allocates nothing.
     static void reserveParticles(ParticleSystem& p);
 

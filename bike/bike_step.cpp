@@ -257,22 +257,25 @@ void BikeControl::boost() {
     }
 }
 
+GameObject* BikeControl::makeWheelEffect(std::size_t i, const WheelComponent& w) {
+    GameObject* effect = instantiate(*bikeParticles.brakeParticlePrefab, &transform());
+    if (!effect) return nullptr;
+    effect->setName("WheelParticle");
+    effect->transform().setPositionAndRotation(w.wheel->position(), identityQuat());
+    effect->setActive(true);
+    if (auto* emitter = effect->getComponent<ParticleSystem>()) reserveParticles(*emitter);
+    auto* source = effect->addComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->loop = true;
+    Particle[i] = effect;
+    return effect;
+}
+
 void BikeControl::groundEffect(int i, const WheelComponent& w, const WheelHit& hit) {
     const float dt = Time::deltaTime();
     GameObject* effect = Particle[i].get();
-    if (!effect) {
-        // Made once per wheel and kept: the step creates nothing after that.
-        effect = instantiate(*bikeParticles.brakeParticlePrefab, &transform());
-        if (!effect) return;
-        effect->setName("WheelParticle");
-        effect->transform().setPositionAndRotation(w.wheel->position(), identityQuat());
-        effect->setActive(true);
-        if (auto* emitter = effect->getComponent<ParticleSystem>()) reserveParticles(*emitter);
-        auto* source = effect->addComponent<AudioSource>();
-        source->playOnAwake = false;
-        source->loop = true;
-        Particle[i] = effect;
-    }
+    if (!effect) effect = makeWheelEffect(static_cast<std::size_t>(i), w);
+    if (!effect) return;
     ParticleSystem* emitter = effect->getComponent<ParticleSystem>();
     AudioSource* sound = effect->getComponent<AudioSource>();
     if (!emitter || !sound) return;
