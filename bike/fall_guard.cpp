@@ -18,9 +18,14 @@ void FallGuard::start() {
 }
 
 void FallGuard::fixedUpdate() {
-    if (!bike_ || failed_) return;
+    if (!bike_) return;
     Transform& t = bike_->transform();
-    if (t.position().y >= floor) return;
+    // A revive puts the bike back on the course: from there it can fall again.
+    if (t.position().y >= floor) {
+        failed_ = false;
+        return;
+    }
+    if (failed_) return;
     ++falls_;
     if (putBack) {
         Log::line("The bike fell off the world and is back at the start");
@@ -33,7 +38,7 @@ void FallGuard::fixedUpdate() {
     }
     failed_ = true;
     Log::line("The bike fell off the world: level failed");
-    if (manager_) manager_->sendMessage("LevelFailed");
+    if (manager_) manager_->sendMessage("OffCourseFailed");
 }
 
 void registerFallGuard() {

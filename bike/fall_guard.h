@@ -4,7 +4,8 @@
 //
 // It finds the bike by its "Player" tag before the first frame and remembers its pose then; the
 // level controller it fails is the object tagged "GamePlayManger", told by the message
-// "LevelFailed".
+// "OffCourseFailed" (a fall, not a crash: a revive returns the bike to the course). Once the bike
+// is above the floor again it watches for the next fall.
 #pragma once
 
 #include "engine/core/component.h"

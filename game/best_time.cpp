@@ -9,17 +9,23 @@ namespace game {
 
 std::string bestTimeKey(std::string_view level) { return "BestTime_" + std::string(level); }
 
+std::optional<float> storedBestTime(std::string_view level) {
+    const std::string key = bestTimeKey(level);
+    if (!mt::Prefs::hasKey(key)) return std::nullopt;
+    const float stored = mt::Prefs::getFloat(key);
+    if (std::isfinite(stored) && stored > 0) return stored;
+    return std::nullopt;
+}
+
+std::string bestTimeBadge(float seconds) { return "最佳 " + raceTimeText(seconds); }
+
 BestTimeResult recordBestTime(std::string_view level, float seconds) {
     BestTimeResult r;
     r.time = seconds;
-    const std::string key = bestTimeKey(level);
-    if (mt::Prefs::hasKey(key)) {
-        const float stored = mt::Prefs::getFloat(key);
-        if (std::isfinite(stored) && stored > 0) r.previous = stored;
-    }
+    r.previous = storedBestTime(level);
     if (!(std::isfinite(seconds) && seconds > 0)) return r;
     if (!r.previous || seconds < *r.previous) {
-        mt::Prefs::setFloat(key, seconds);
+        mt::Prefs::setFloat(bestTimeKey(level), seconds);
         r.improved = true;
     }
     return r;

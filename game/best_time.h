@@ -19,6 +19,10 @@ std::string bestTimeKey(std::string_view level);
 // Compares a completed ride's time with the stored best and stores it when it is better (or the
 // first); a time that is not a positive finite number is never stored.
 BestTimeResult recordBestTime(std::string_view level, float seconds);
+// The level's stored best, when it was completed before (a positive finite number of seconds).
+std::optional<float> storedBestTime(std::string_view level);
+// The level selection's line under a completed level: "最佳 0:42.30".
+std::string bestTimeBadge(float seconds);
 // "用时 0:42.30 · 新纪录！" or "用时 0:45.00 · 最佳 0:42.30".
 std::string bestTimeCaption(const BestTimeResult& r);
 // 42.3 → "0:42.30".

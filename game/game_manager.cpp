@@ -35,7 +35,7 @@ void game_Manager::start() {
     instance = this;
     isLvlComplete = false;
     completedButWaiting = isLevelComplete = isLevelFailed = ispause = levelFailedAd = false;
-    haveAllowedGround_ = failedOnForbiddenGround_ = revived_ = false;
+    haveAllowedGround_ = failedOnForbiddenGround_ = revived_ = haveStart_ = false;
     camCount = 0;
     // Birds are part of the music: only an explicit "OFF" silences them.
     setActive(BirdsSounds, mt::Prefs::getString(mt::prefkey::musicStatus) != mt::prefkey::off);

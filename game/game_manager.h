@@ -88,6 +88,9 @@ public:
     // The forbidden ground's way of failing the level: the bike went into the lake, so a revive
     // puts it back on the course.
     void ForbiddenGroundFailed();
+    // The fall guard's way of failing the level: the bike went off the course and below the
+    // world, so a revive puts it back on the course.
+    void OffCourseFailed();
     // The race clock's way of failing the level: no revive is offered, it gives no time back.
     void TimeUpFailed();
     // Why the level failed last; the failed panel names it.
@@ -101,7 +104,7 @@ private:
     // While the level runs: where the bike last rode on allowed ground (not the lake).
     void trackAllowedGround();
     // Puts the bike back upright on the course where it last rode on allowed ground, at rest,
-    // facing along the course.
+    // facing along the course; where it never rode on any, at the level's start.
     void returnBikeToCourse();
 
     mt::Ref<mt::Component> bike_;
@@ -109,7 +112,10 @@ private:
     bool haveAllowedGround_ = false;
     mt::Vec3 allowedPosition_{0, 0, 0};
     float allowedHeight_ = 0;  // of the bike above that ground
-    bool failedOnForbiddenGround_ = false;
+    bool failedOnForbiddenGround_ = false;  // or below the world: a revive returns the bike
+    bool haveStart_ = false;
+    mt::Vec3 startPosition_{0, 0, 0};
+    mt::Quat startRotation_ = mt::identityQuat();
     bool revived_ = false;  // a revive followed a failure in this level
 
     // Breathing sound off, both engine layers at volume 0. Nothing here turns them on again: the

@@ -7,7 +7,7 @@
 // A revive that follows a failure gives the player the ride back: the failed panel goes, time
 // runs again and the level can fail again later. A bike that failed in the lake is first put back
 // on the course where it last rode on allowed ground, upright and facing along the course, so
-// that the rider is not seated under water.
+// that the rider is not seated under water; so is a bike that fell off the course below the world.
 #include <algorithm>
 
 #include "engine/core/game_object.h"
@@ -74,6 +74,12 @@ void game_Manager::ForbiddenGroundFailed() {
     failLevel(game::FailCause::water);
 }
 
+void game_Manager::OffCourseFailed() {
+    if (isLevelFailed || completedButWaiting) return;
+    failedOnForbiddenGround_ = true;
+    failLevel(game::FailCause::fall);
+}
+
 namespace {
 
 // The first hit below `from` that is not part of the bike (its body, wheels or seated rider).
@@ -100,6 +106,11 @@ void game_Manager::trackAllowedGround() {
     if (isLevelFailed || isLevelComplete) return;
     if (!bike_) bike_ = bikelink::instanceOf(world(), "BikeControl");
     if (!bike_) return;
+    if (!haveStart_) {
+        haveStart_ = true;
+        startPosition_ = bike_->transform().position();
+        startRotation_ = bike_->transform().rotation();
+    }
     if (!rider_ || rider_->destroyed()) rider_ = bikelink::instanceOf(world(), "BikeAnimation");
     if (rider_ && !bikelink::riderSeated(*rider_)) return;
     mt::Transform& bike = bike_->transform();
@@ -112,8 +123,20 @@ void game_Manager::trackAllowedGround() {
 }
 
 void game_Manager::returnBikeToCourse() {
-    if (!bike_ || !haveAllowedGround_) return;
+    if (!bike_) return;
     mt::Transform& bike = bike_->transform();
+    auto stopBike = [&] {
+        if (auto* body = bike.gameObject().getComponent<mt::Rigidbody>()) {
+            body->setVelocity(mt::Vec3(0));
+            body->setAngularVelocity(mt::Vec3(0));
+        }
+    };
+    if (!haveAllowedGround_) {
+        if (!haveStart_) return;
+        bike.setPositionAndRotation(startPosition_, startRotation_);
+        stopBike();
+        return;
+    }
     mt::Vec3 forward(0, 0, 1);
     mt::Vec3 place = allowedPosition_;
     if (const LevelTrack* course = world().findObjectOfType<LevelTrack>()) {
@@ -135,10 +158,7 @@ void game_Manager::returnBikeToCourse() {
             place = hit.point + mt::Vec3(0, allowedHeight_, 0);
     }
     bike.setPositionAndRotation(place, mt::lookRotation(forward));
-    if (auto* body = bike.gameObject().getComponent<mt::Rigidbody>()) {
-        body->setVelocity(mt::Vec3(0));
-        body->setAngularVelocity(mt::Vec3(0));
-    }
+    stopBike();
 }
 
 void game_Manager::RewardVideoCanceledPanel() {

@@ -105,7 +105,8 @@ void registerMenuTypes() {
     r.component<LevelButtons>("LevelButtons")
         .field("thumbnails", &LevelButtons::thumbnails)
         .field("numbers", &LevelButtons::numbers)
-        .field("comingSoon", &LevelButtons::comingSoon);
+        .field("comingSoon", &LevelButtons::comingSoon)
+        .field("bestTimes", &LevelButtons::bestTimes);
     r.component<SceneLink>("SceneLink")
         .field("scene", &SceneLink::scene)
         .field("onBackKey", &SceneLink::onBackKey)
@@ -168,6 +169,7 @@ void registerGameTypes() {
         .op("LevelComplete", &G::LevelComplete)
         .op("LevelFailed", &G::LevelFailed)
         .op("TimeUpFailed", &G::TimeUpFailed)
+        .op("OffCourseFailed", &G::OffCourseFailed)
         .op("Home", &G::Home)
         .op("Reload", &G::Reload)
         .op("PlayNextLevel", &G::PlayNextLevel)

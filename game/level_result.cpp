@@ -6,6 +6,8 @@ std::string failCaption(FailCause cause) {
     switch (cause) {
     case FailCause::water: return "落水";
     case FailCause::timeOut: return "超时";
+    // Off the edge of the course the rider did not crash and there is no water below: he fell.
+    case FailCause::fall: return "坠落";
     case FailCause::crash: break;
     }
     return "翻车";
@@ -15,6 +17,7 @@ std::string failSubtitle(FailCause cause) {
     switch (cause) {
     case FailCause::water: return "你掉进了水里！看一段视频即可原地复活";
     case FailCause::timeOut: return "时间到了！再试一次吧";
+    case FailCause::fall: return "你冲出了赛道！看一段视频即可回到赛道";
     case FailCause::crash: break;
     }
     return "你翻车了！看一段视频即可原地复活";

@@ -10,9 +10,10 @@ enum class FailCause {
     crash,      // the rider came off the bike
     water,      // the bike went into the lake, or onto other ground it must not touch
     timeOut,    // the clock ran out
+    fall,       // the bike left the course and fell below the world
 };
 
-// The failed panel's title for the cause: "翻车", "落水" or "超时".
+// The failed panel's title for the cause: "翻车", "落水", "超时" or "坠落".
 std::string failCaption(FailCause cause);
 // The failed panel's line under the title.
 std::string failSubtitle(FailCause cause);

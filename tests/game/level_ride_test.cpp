@@ -137,20 +137,51 @@ TEST_F(LevelRide, TheLevelFailsWhenTheClockRunsOut) {
     EXPECT_EQ(hostCalls("GameOver"), 1);
 }
 
-// Past every bank and wall, a bike below the world fails the level once, with one log line, like
-// a fall into the lake.
-TEST_F(LevelRide, ABikeThatFallsOffTheWorldFailsTheLevelOnce) {
-    start();
-    startRiding();
-    seconds(0.5);
-    {
-        mt::CurrentWorld current(world());
-        bike().transform().setPosition({500, -80, 60});
+// Past every bank and wall, a bike below the world fails the level once, with one log line; the
+// panel calls it a fall, not a crash, and a revive puts the bike back on the course, upright,
+// with the rider seated; from there it can fall (and fail) again.
+TEST_F(LevelRide, ABikeThatFallsOffTheWorldFailsAndARevivePutsItBackOnTheCourse) {
+    const std::string title = std::string(kFailedPanel) + "/Card/Title";
+    for (const bool rodeFirst : {true, false}) {
+        SCOPED_TRACE(rodeFirst ? "after riding" : "from the start");
+        start();
+        startRiding();
+        const mt::Vec3 startAt = bike().transform().position();
+        if (rodeFirst) {
+            ASSERT_TRUE(rideAt(8, [&] { return bike().transform().position().z > startAt.z + 25; }, 20));
+        }
+        const mt::Vec3 leftAt = bike().transform().position();
+        {
+            mt::CurrentWorld current(world());
+            bike().transform().setPosition({500, -80, leftAt.z});
+        }
+        hold("up", false);
+        ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 2));
+        frames(60);
+        EXPECT_EQ(logCount("The bike fell off the world: level failed"), 1);
+        EXPECT_EQ(hostCalls("GameOver"), 1);
+        EXPECT_EQ(object(title).getComponent<mt::Text>()->text, "坠落");
+        EXPECT_TRUE(shown(std::string(kFailedPanel) + "/Card/ReviveButton"));
+
+        answer("ShowVideoAD_CallBack");
+        frames(90);
+        EXPECT_FALSE(manager().isLevelFailed);
+        EXPECT_TRUE(riderSeated());
+        const mt::Vec3 at = bike().transform().position();
+        EXPECT_GT(at.y, startAt.y - 1.5f);
+        EXPECT_LT(at.y, startAt.y + 1.5f);
+        EXPECT_LT(std::fabs(at.x), course().width * 0.5f);
+        // The last place it rode on the ground (a couple of metres short), or the start.
+        EXPECT_NEAR(at.z, rodeFirst ? leftAt.z - 2 : startAt.z, 4);
+        EXPECT_GT(bike().transform().up().y, 0.9f) << "upright";
+
+        {
+            mt::CurrentWorld current(world());
+            bike().transform().setPosition({500, -80, at.z});
+        }
+        ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 2)) << "a second fall fails again";
+        EXPECT_EQ(logCount("The bike fell off the world: level failed"), 2);
     }
-    ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 2));
-    frames(60);
-    EXPECT_EQ(logCount("The bike fell off the world: level failed"), 1);
-    EXPECT_EQ(hostCalls("GameOver"), 1);
 }
 
 }  // namespace

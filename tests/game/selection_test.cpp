@@ -3,6 +3,7 @@
 #include "menu_fixture.h"
 
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/level_buttons.h"
 #include "game/level_selection.h"
 
@@ -177,6 +178,30 @@ TEST_F(SelectionTest, LevelButtonsShowThumbnailsNumbersAndLevelsStillToCome) {
         if (picture) { EXPECT_EQ(thumbs[n - 1]->sprite, "level_thumb_level2"); }
         EXPECT_EQ(badges[n - 1]->activeSelf(), n > 4);
     }
+}
+
+// Beside each unlocked level its best time, when it was completed; nothing where there is none,
+// nor on a locked level (its lock covers the button), nor for a stored time that is no time.
+TEST_F(SelectionTest, UnlockedLevelsShowTheirBestTimeAndOthersNone) {
+    prefs->setInt("level1", 1);
+    prefs->setInt("level2", 1);
+    prefs->setInt("level3", 1);
+    prefs->setFloat("BestTime_level1", 42.3f);
+    prefs->setFloat("BestTime_level2", -1);   // never a real time
+    prefs->setFloat("BestTime_level4", 61);   // locked
+    std::vector<mt::Text*> times;
+    build([&] {
+        mt::GameObject* root = make("Buttons");
+        auto* buttons = root->addComponent<LevelButtons>();
+        for (int n = 1; n <= 10; ++n) {
+            times.push_back(make("Best", root)->addComponent<mt::Text>());
+            buttons->bestTimes.emplace_back(times.back());
+        }
+    });
+    frame();
+    EXPECT_TRUE(times[0]->gameObject().activeSelf());
+    EXPECT_EQ(times[0]->text, "最佳 0:42.30");
+    for (int n = 2; n <= 10; ++n) EXPECT_FALSE(times[n - 1]->gameObject().activeSelf()) << n;
 }
 
 }  // namespace
