@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/core/transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "engine/ui/ui_types.h"
 #include "game/destination_point.h"
 #include "game/audio_settings.h"
@@ -16,6 +17,7 @@
 #include "game/level_selection.h"
 #include "game/menu_manager.h"
 #include "game/orientation_layout.h"
+#include "game/pause_audio_toggles.h"
 #include "game/scene_link.h"
 #include "game/sound_controllers.h"
 #include "game/level_track.h"
@@ -107,6 +109,9 @@ void registerMenuTypes() {
         .field("numbers", &LevelButtons::numbers)
         .field("comingSoon", &LevelButtons::comingSoon)
         .field("bestTimes", &LevelButtons::bestTimes);
+    r.component<PauseAudioToggles>("PauseAudioToggles")
+        .field("music", &PauseAudioToggles::music)
+        .field("sound", &PauseAudioToggles::sound);
     r.component<SceneLink>("SceneLink")
         .field("scene", &SceneLink::scene)
         .field("onBackKey", &SceneLink::onBackKey)

@@ -2,7 +2,9 @@
 // rewarded revive answered through the host inbox.
 #include "level_game.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
 #include "game/timer.h"
 
 namespace leveltest {
@@ -339,6 +341,58 @@ TEST_F(LevelPanels, TheCompletePanelsStarsFollowTheTimeLeft) {
         EXPECT_EQ(panelText(std::string(kCompletePanel) + "/Card/Stars"), c.stars);
         EXPECT_NE(panelText(std::string(kCompletePanel) + "/Card/BestTime").find("用时"), std::string::npos);
     }
+}
+
+// The pause panel's switches act at once and are there again, as left, in the next ride: sound
+// off mutes the bike and rider and is stored as "SoundStatus"; music off is stored as "BGM_TYPE".
+TEST_F(LevelPanels, ThePausePanelsMusicAndSoundSwitchesActAtOnceAndPersist) {
+    const std::string card = "/GameManager/LevelCanvas/PausePanel/Card/";
+    auto toggle = [&](const char* name) -> mt::Toggle& { return *object(card + name).getComponent<mt::Toggle>(); };
+    // Muted: 1 when every source is, 0 when just those the scene muted itself are.
+    std::vector<std::string> mutedByScene;
+    auto sources = [&] { return bike().gameObject().getComponentsInChildren<mt::AudioSource>(true); };
+    auto bikeMuted = [&] {
+        std::size_t muted = 0;
+        std::vector<std::string> names;
+        for (auto* s : sources()) {
+            muted += s->mute;
+            if (s->mute) names.push_back(s->gameObject().name());
+        }
+        EXPECT_GT(sources().size(), 3u);
+        return muted == sources().size() ? 1 : names == mutedByScene ? 0 : -1;
+    };
+    start();
+    startRiding();
+    seconds(0.5);
+    for (auto* s : sources())
+        if (s->mute) mutedByScene.push_back(s->gameObject().name());
+    EXPECT_TRUE(toggle("MusicToggle").isOn());
+    EXPECT_TRUE(toggle("SoundToggle").isOn());
+    EXPECT_EQ(bikeMuted(), 0);
+    tap("/GameplayCanvas/PauseButton");
+    frame();
+    ASSERT_TRUE(shown("/GameManager/LevelCanvas/PausePanel"));
+    tap(card + "SoundToggle");
+    frame();
+    tap(card + "MusicToggle");
+    frame();
+    EXPECT_FALSE(toggle("SoundToggle").isOn());
+    EXPECT_EQ(world().service<mt::PrefsStore>()->getString("SoundStatus"), "OFF");
+    EXPECT_EQ(pref("BGM_TYPE"), 0);
+    EXPECT_EQ(bikeMuted(), 1);
+    EXPECT_TRUE(shown("/GameManager/LevelCanvas/PausePanel")) << "the switches do not close the panel";
+
+    start();  // the next ride
+    startRiding();
+    EXPECT_FALSE(toggle("MusicToggle").isOn());
+    EXPECT_FALSE(toggle("SoundToggle").isOn());
+    EXPECT_EQ(bikeMuted(), 1);
+    tap("/GameplayCanvas/PauseButton");
+    frame();
+    tap(card + "SoundToggle");
+    frame();
+    EXPECT_EQ(world().service<mt::PrefsStore>()->getString("SoundStatus"), "ON");
+    EXPECT_EQ(bikeMuted(), 0);
 }
 
 }  // namespace
