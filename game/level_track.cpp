@@ -278,8 +278,24 @@ private:
             auto& post = parts_.object(f, "Post", {side * (w / 2 + 0.6f), floor + 2.25f, gateZ}, mt::identityQuat(), "FinishPoint");
             parts_.box(post, {0.3f, 4.5f, 0.3f}, kLine);
         }
-        auto& banner = parts_.object(f, "Banner", {0, floor + 4.1f, gateZ}, mt::identityQuat(), "FinishPoint");
-        parts_.box(banner, {w + 1.5f, 0.8f, 0.12f}, kFinishRed);
+        // A chequered banner between red trims, read from either side: two rows of squares, the
+        // dark ones a hair thicker than the white cloth so that they show on both faces.
+        const float bannerW = w + 1.5f, bannerY = floor + 4.1f;
+        auto& banner = parts_.object(f, "Banner", {0, bannerY, gateZ}, mt::identityQuat(), "FinishPoint");
+        parts_.box(banner, {bannerW, 0.8f, 0.12f}, kLine);
+        for (float side : {-1.0f, 1.0f}) {
+            auto& trim = parts_.object(banner.transform(), "Trim", {0, side * 0.46f, 0}, mt::identityQuat(), "FinishPoint");
+            parts_.box(trim, {bannerW + 0.1f, 0.12f, 0.16f}, kFinishRed);
+        }
+        const int columns = std::max(4, static_cast<int>(bannerW / 0.4f));
+        const float cell = bannerW / static_cast<float>(columns);
+        for (int row = 0; row < 2; ++row)
+            for (int k = row % 2; k < columns; k += 2) {
+                auto& sq = parts_.object(banner.transform(), "Square",
+                                         {-bannerW / 2 + cell * (static_cast<float>(k) + 0.5f), row ? -0.2f : 0.2f, 0},
+                                         mt::identityQuat(), "FinishPoint");
+                parts_.box(sq, {cell, 0.4f, 0.14f}, mt::Color(0.08f, 0.08f, 0.08f));
+            }
         const int squares = std::max(2, static_cast<int>(w / 0.5f));
         const float sq = w / static_cast<float>(squares);
         for (int row = 0; row < 2; ++row)

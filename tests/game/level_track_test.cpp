@@ -3,6 +3,7 @@
 // description named by their field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,34 @@ TEST_F(LevelTrackTest, EverythingItBuildsIsDrawnWithAShape) {
         EXPECT_NE(r->mesh(), nullptr) << r->gameObject().path();
     }
     EXPECT_GT(renderers, 50);
+}
+
+// Over the finish line a gate with a chequered banner: two rows of alternating squares across it,
+// dark on the white cloth, none of them in a bike's way.
+TEST_F(LevelTrackTest, TheFinishGateCarriesAChequeredBanner) {
+    buildSampler();
+    mt::Transform* banner = nullptr;
+    for (auto* t : track->gameObject().getComponentsInChildren<mt::Transform>(true))
+        if (t->gameObject().name() == "Banner" && t->parent() && t->parent()->gameObject().name() == "Finish") banner = t;
+    ASSERT_NE(banner, nullptr);
+    std::vector<std::pair<float, float>> squares;  // (x, y) of the dark ones
+    for (mt::Transform* c : banner->children())
+        if (c->gameObject().name() == "Square") {
+            squares.emplace_back(c->localPosition().x, c->localPosition().y);
+            EXPECT_EQ(c->gameObject().getComponent<mt::Collider>(), nullptr);
+        }
+    ASSERT_GE(squares.size(), 8u);
+    std::sort(squares.begin(), squares.end());
+    int top = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        top += squares[i].second > 0;
+        // Neighbours along the banner sit in opposite rows.
+        if (i > 0) {
+            EXPECT_NE(squares[i].second > 0, squares[i - 1].second > 0) << i;
+        }
+    }
+    EXPECT_NEAR(top, static_cast<int>(squares.size()) - top, 1);
+    EXPECT_GT(banner->position().y, 3.5f) << "above a standing rider";
 }
 
 TEST_F(LevelTrackTest, FaultsOfADescriptionNameTheirField) {
