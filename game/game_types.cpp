@@ -120,6 +120,7 @@ void registerMenuTypes() {
         .op("Open", &SceneLink::Open);
     r.record<PortraitRect>("PortraitRect")
         .field("target", &PortraitRect::target)
+        .field("path", &PortraitRect::path)
         .field("anchorMin", &PortraitRect::anchorMin)
         .field("anchorMax", &PortraitRect::anchorMax)
         .field("anchoredPosition", &PortraitRect::anchoredPosition)

@@ -1,5 +1,7 @@
 #include "game/orientation_layout.h"
 
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -7,7 +9,9 @@
 void OrientationLayout::awake() {
     if (auto* canvas = getComponent<mt::Canvas>()) landscapeResolution_ = canvas->referenceResolution;
     landscape_.clear();
-    for (const PortraitRect& p : portrait) {
+    for (PortraitRect& p : portrait) {
+        if (!p.target && !p.path.empty())
+            if (mt::Transform* t = transform().find(p.path)) p.target = t->gameObject().getComponent<mt::RectTransform>();
         Saved s{};
         if (p.target) s = {p.target->anchorMin, p.target->anchorMax, p.target->anchoredPosition, p.target->sizeDelta};
         landscape_.push_back(s);

@@ -1,9 +1,11 @@
 // The menus' second layout for a phone held upright. On a canvas: while the screen is taller
 // than wide, the canvas scales from `portraitResolution` instead of its own reference resolution
 // and every listed rectangle takes its portrait place; back in landscape everything returns to
-// what the scene gave it. So one scene serves 16:9, 20:9 and 9:20 screens alike.
+// what the scene gave it. So one scene serves 16:9, 20:9 and 9:20 screens alike. (With the
+// canvas's Expand match both layouts also fit the wider 4:3 screens: the canvas only grows.)
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,6 +18,9 @@ class RectTransform;
 
 struct PortraitRect {
     mt::Ref<mt::RectTransform> target;
+    // Or the rectangle at this path under the layout's own object, for one that only some scenes
+    // add to a shared canvas; an entry whose rectangle is missing is skipped.
+    std::string path;
     mt::Vec2 anchorMin{0.5f, 0.5f};
     mt::Vec2 anchorMax{0.5f, 0.5f};
     mt::Vec2 anchoredPosition{0, 0};
