@@ -55,7 +55,7 @@ void SpeedStreaks::update() {
     const float dt = Time::deltaTime();
     clock_ += dt;
     const BikeControl* bike = BikeControl::instance.get();
-    const bool boosting = bike && bike->shifting && bike->powerShift > 0;
+    const bool boosting = bike && bike->shifting && bike->powerShift > 0 && bike->speed >= minSpeed;
     strength = boosting ? moveTowards(strength, 1, dt / 0.2f) : moveTowards(strength, 0, dt / 0.4f);
 }
 
@@ -69,7 +69,8 @@ void registerSpeedStreaks() {
     Registry& r = Registry::global();
     if (r.has("SpeedStreaks")) return;
     r.component<SpeedStreaks>("SpeedStreaks")
-        .field("count", &SpeedStreaks::count);
+        .field("count", &SpeedStreaks::count)
+        .field("minSpeed", &SpeedStreaks::minSpeed);
 }
 
 }  // namespace mt

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,9 @@
 #include "bike/bike_animation.h"
 #include "bike/bike_camera.h"
 #include "bike/bike_control.h"
+#include "bike/speed_streaks.h"
+#include "engine/input/input_service.h"
+#include "engine/input/key.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -312,4 +316,50 @@ TEST(ProvingGroundWorld, ABikeKnocksAConeOverAndRidesOn) {
     EXPECT_TRUE(moved > 0.3f || tipped > 30) << "moved " << moved << " m, tipped " << tipped << " degrees";
     ASSERT_TRUE(BikeAnimation::instance);
     EXPECT_EQ(BikeAnimation::instance->timer, 0) << "the rider was thrown by a cone";
+}
+
+// The speed lines come with the boost at speed: not from a boosted standstill, not at speed on
+// the throttle alone, and they fade soon after the boost ends.
+TEST(ProvingGroundLooks, SpeedLinesShowInTheBoostAboveASpeedAndNotOtherwise) {
+    TempDir dir;
+    AppOptions o = provingGround(dir);
+    o.headless = true;
+    o.frames = 1;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    World& w = app.world();
+    CurrentWorld current(w);
+    BikeControl& bike = bikeOf(w);
+    auto* streaks = w.findObjectOfType<SpeedStreaks>();
+    ASSERT_NE(streaks, nullptr);
+    auto* input = w.service<InputService>();
+    auto hold = [&](const char* key, bool down) { input->feedKey(*keyFromName(key), down); };
+    float most = 0;
+    auto run = [&](double s, const std::function<void()>& each) {
+        most = 0;
+        for (int i = 0; i < static_cast<int>(s * 60); ++i) {
+            w.frame(1.0f / 60);
+            each();
+            most = std::max(most, streaks->strength);
+        }
+    };
+    // Boost from a standstill: the lines wait for the speed.
+    hold("up", true);
+    hold("left shift", true);
+    run(5, [&] {
+        if (bike.speed < streaks->minSpeed - 1) {
+            EXPECT_LT(streaks->strength, 0.01f) << "at speed " << bike.speed;
+        }
+    });
+    EXPECT_GT(bike.speed, streaks->minSpeed + 10);
+    EXPECT_GT(bike.powerShift, 0) << "the boost lasted";
+    EXPECT_EQ(streaks->strength, 1) << "full in the boost at speed " << bike.speed;
+    // The boost let go at speed: gone within half a second, and none on the throttle alone.
+    hold("left shift", false);
+    run(0.5, [] {});
+    EXPECT_EQ(streaks->strength, 0);
+    run(1, [] {});
+    EXPECT_GT(bike.speed, streaks->minSpeed);
+    EXPECT_EQ(most, 0);
 }
