@@ -16,7 +16,6 @@
 #include "game/level_buttons.h"
 #include "game/level_selection.h"
 #include "game/menu_manager.h"
-#include "game/orientation_layout.h"
 #include "game/pause_audio_toggles.h"
 #include "game/scene_link.h"
 #include "game/sound_controllers.h"
@@ -118,16 +117,6 @@ void registerMenuTypes() {
         .field("from", &SceneLink::from)
         .field("survive", &SceneLink::survive)
         .op("Open", &SceneLink::Open);
-    r.record<PortraitRect>("PortraitRect")
-        .field("target", &PortraitRect::target)
-        .field("path", &PortraitRect::path)
-        .field("anchorMin", &PortraitRect::anchorMin)
-        .field("anchorMax", &PortraitRect::anchorMax)
-        .field("anchoredPosition", &PortraitRect::anchoredPosition)
-        .field("sizeDelta", &PortraitRect::sizeDelta);
-    r.component<OrientationLayout>("OrientationLayout")
-        .field("portraitResolution", &OrientationLayout::portraitResolution)
-        .field("portrait", &OrientationLayout::portrait);
     r.component<PanelSwitch>("PanelSwitch").op("Show", &PanelSwitch::Show).op("Hide", &PanelSwitch::Hide);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/easing_curve.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/image.h"
+#include "engine/ui/orientation_layout.h"
 #include "engine/ui/outline.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -127,6 +128,16 @@ void registerUiTypes() {
         .field("onPointerClick", &EventTrigger::onPointerClickBindings)
         .field("keys", &EventTrigger::keys);
 
+    r.record<PortraitRect>("PortraitRect")
+        .field("target", &PortraitRect::target)
+        .field("path", &PortraitRect::path)
+        .field("anchorMin", &PortraitRect::anchorMin)
+        .field("anchorMax", &PortraitRect::anchorMax)
+        .field("anchoredPosition", &PortraitRect::anchoredPosition)
+        .field("sizeDelta", &PortraitRect::sizeDelta);
+    r.component<OrientationLayout>("OrientationLayout")
+        .field("portraitResolution", &OrientationLayout::portraitResolution)
+        .field("portrait", &OrientationLayout::portrait);
     r.record<Keyframe>("Keyframe")
         .field("time", &Keyframe::time)
         .field("value", &Keyframe::value)

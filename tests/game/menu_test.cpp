@@ -6,7 +6,7 @@
 #include "engine/ui/image.h"
 #include "game/audio_settings.h"
 #include "game/menu_manager.h"
-#include "game/orientation_layout.h"
+#include "engine/ui/orientation_layout.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/sound_controllers.h"
@@ -287,15 +287,15 @@ namespace {
 
 // A phone turned upright gets the portrait places and scale; turned back, the scene's own.
 TEST_F(MenuTest, TheMenusFollowTheScreenBetweenLandscapeAndPortrait) {
-    OrientationLayout* layout = nullptr;
+    mt::OrientationLayout* layout = nullptr;
     mt::RectTransform* button = nullptr;
     build([&] {
         mt::GameObject* canvas = make("Canvas");
         canvas->addComponent<mt::Canvas>();
         button = make("Button", canvas)->addComponent<mt::RectTransform>();
         button->anchoredPosition = {400, -268};
-        layout = canvas->addComponent<OrientationLayout>();
-        PortraitRect p;
+        layout = canvas->addComponent<mt::OrientationLayout>();
+        mt::PortraitRect p;
         p.target = button;
         p.anchoredPosition = {0, -700};
         p.sizeDelta = {220, 80};

@@ -1,4 +1,4 @@
-// The menus' second layout for a phone held upright. On a canvas: while the screen is taller
+// A canvas's second layout for a phone held upright: while the screen is taller
 // than wide, the canvas scales from `portraitResolution` instead of its own reference resolution
 // and every listed rectangle takes its portrait place; back in landscape everything returns to
 // what the scene gave it. So one scene serves 16:9, 20:9 and 9:20 screens alike. (With the
@@ -13,23 +13,23 @@
 #include "engine/math/math.h"
 
 namespace mt {
+
 class RectTransform;
-}
 
 struct PortraitRect {
-    mt::Ref<mt::RectTransform> target;
+    Ref<RectTransform> target;
     // Or the rectangle at this path under the layout's own object, for one that only some scenes
     // add to a shared canvas; an entry whose rectangle is missing is skipped.
     std::string path;
-    mt::Vec2 anchorMin{0.5f, 0.5f};
-    mt::Vec2 anchorMax{0.5f, 0.5f};
-    mt::Vec2 anchoredPosition{0, 0};
-    mt::Vec2 sizeDelta{100, 100};
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
 };
 
-class OrientationLayout : public mt::Component {
+class OrientationLayout : public Component {
 public:
-    mt::Vec2 portraitResolution{720, 1280};
+    Vec2 portraitResolution{720, 1280};
     std::vector<PortraitRect> portrait;
 
     void awake() override;
@@ -41,9 +41,11 @@ private:
     void apply(bool portrait);
 
     struct Saved {
-        mt::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
+        Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
     };
     std::vector<Saved> landscape_;
-    mt::Vec2 landscapeResolution_{1280, 720};
+    Vec2 landscapeResolution_{1280, 720};
     bool portrait_ = false;
 };
+
+}  // namespace mt

@@ -1,4 +1,4 @@
-#include "game/orientation_layout.h"
+#include "engine/ui/orientation_layout.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -6,34 +6,36 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
+namespace mt {
+
 void OrientationLayout::awake() {
-    if (auto* canvas = getComponent<mt::Canvas>()) landscapeResolution_ = canvas->referenceResolution;
+    if (auto* canvas = getComponent<Canvas>()) landscapeResolution_ = canvas->referenceResolution;
     landscape_.clear();
     for (PortraitRect& p : portrait) {
         if (!p.target && !p.path.empty())
-            if (mt::Transform* t = transform().find(p.path)) p.target = t->gameObject().getComponent<mt::RectTransform>();
+            if (Transform* t = transform().find(p.path)) p.target = t->gameObject().getComponent<RectTransform>();
         Saved s{};
         if (p.target) s = {p.target->anchorMin, p.target->anchorMax, p.target->anchoredPosition, p.target->sizeDelta};
         landscape_.push_back(s);
     }
     portrait_ = false;
-    const mt::Vec2 screen = mt::uiScreenSize(world());
+    const Vec2 screen = uiScreenSize(world());
     if (screen.y > screen.x) apply(true);
 }
 
 // Late, so that a turn of the screen is followed in the frame it is seen.
 void OrientationLayout::lateUpdate() {
-    const mt::Vec2 screen = mt::uiScreenSize(world());
+    const Vec2 screen = uiScreenSize(world());
     const bool upright = screen.y > screen.x;
     if (upright != portrait_) apply(upright);
 }
 
 void OrientationLayout::apply(bool upright) {
     portrait_ = upright;
-    if (auto* canvas = getComponent<mt::Canvas>())
+    if (auto* canvas = getComponent<Canvas>())
         canvas->referenceResolution = upright ? portraitResolution : landscapeResolution_;
     for (std::size_t i = 0; i < portrait.size() && i < landscape_.size(); ++i) {
-        mt::RectTransform* r = portrait[i].target.get();
+        RectTransform* r = portrait[i].target.get();
         if (!r) continue;
         if (upright) {
             r->anchorMin = portrait[i].anchorMin;
@@ -48,3 +50,5 @@ void OrientationLayout::apply(bool upright) {
         }
     }
 }
+
+}  // namespace mt
