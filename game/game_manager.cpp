@@ -161,6 +161,12 @@ void game_Manager::failLevel(game::FailCause cause) {
             if (mt::Transform* t = card.find(b.path))
                 if (auto* rt = t->gameObject().getComponent<mt::RectTransform>())
                     rt->anchoredPosition.x = revive ? b.withRevive : b.without;
+        // Without the video sign the card closes up, so no empty band is left where it was.
+        if (mt::Transform* t = card.find("Card"))
+            if (auto* rt = t->gameObject().getComponent<mt::RectTransform>()) {
+                if (cardHeight_ == 0) cardHeight_ = rt->sizeDelta.y;
+                rt->sizeDelta.y = revive ? cardHeight_ : cardHeight_ - 80;
+            }
     }
     mt::Host::call("GameOver");
     isLevelFailed = true;

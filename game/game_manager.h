@@ -117,6 +117,7 @@ private:
     mt::Vec3 startPosition_{0, 0, 0};
     mt::Quat startRotation_ = mt::identityQuat();
     bool revived_ = false;  // a revive followed a failure in this level
+    float cardHeight_ = 0;  // the failed panel's card as the scene made it
 
     // Breathing sound off, both engine layers at volume 0. Nothing here turns them on again: the
     // bike's physics step drives the engine volumes whenever it runs, and it stands still with time.
