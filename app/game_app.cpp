@@ -289,7 +289,7 @@ bool GameApp::startInput(std::string& error) {
         error = "the input script " + options_.input.string() + " is not valid: " + why;
         return false;
     }
-    world_.service<InputService>()->play(std::move(*script));
+    pendingScript_ = std::move(*script);
     return true;
 }
 
@@ -394,6 +394,9 @@ bool GameApp::begin(int& exitCode) {
             exitCode = 1;
             return false;
         }
+        // From the scene the run starts in: a script timed by steps counts that scene's steps.
+        if (pendingScript_) world_.service<InputService>()->play(std::move(*pendingScript_));
+        pendingScript_.reset();
         awaitSounds();
     }
     if (!options_.record.empty()) world_.service<InputService>()->startRecording();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/run_report.h"
 #include "engine/audio/synth.h"
 #include "engine/core/world.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/device.h"
 
 namespace mt {
@@ -97,6 +99,8 @@ private:
     bool covered_ = false;
     std::vector<ReportSection> sections_;
     std::future<std::vector<SynthClip>> pendingSounds_;
+    // The input script, read before the scene loads and played from the scene on.
+    std::optional<InputScript> pendingScript_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.
     std::vector<std::string> scenesEntered_;

@@ -176,7 +176,16 @@ void BikeAnimation::letGoOfBike() {
     });
 }
 
-void BikeAnimation::update() {
+// Seated before the first frame, so that the physics meets the figure seated (kinematic, its
+// colliders off) at its first look, whether that is a step or a query of the first frame.
+void BikeAnimation::start() {
+    if (ready_ && timer == 0 && !seated_) seat();
+}
+
+// With the physics step rather than the frame: the probe decides the crash, and the seating and
+// the throw move the figure's bodies, so they fall on the same step at any frame length. The
+// hand-over is timed in steps too (a delayed call made in a step).
+void BikeAnimation::fixedUpdate() {
     if (!ready_) return;
     const float dt = Time::deltaTime();
     BikeControl& bike = *BikeScript;

@@ -1,12 +1,14 @@
 // The rider on the bike: feeds the rider's animation, pins hands and feet to the grip points, and
 // decides when the bike has crashed.
 //
-// Every frame it casts a probe one metre ahead of the bike (forward and a little down while the
+// Every physics step (the crash and the figure's bodies are physics, and a replay must take the
+// same steps at any frame length) it casts a probe one
+// metre ahead of the bike (forward and a little down while the
 // bike is in the air). Meeting an obstacle above speed 12 throws the rider off: the rider is
 // detached (keeping its pose and taking the bike's velocity along), its animation stops and its
 // jointed figure becomes a physical ragdoll, the crash sound plays, the phone vibrates when the
-// player allows it, the breathing sound stops, and the bike's `crash` flag is raised for one frame.
-// Each frame that raised the flag hands over to the level controller's ShowRewardPanel 3 seconds
+// player allows it, the breathing sound stops, and the bike's `crash` flag is raised for one step.
+// Each step that raised the flag hands over to the level controller's ShowRewardPanel 3 seconds
 // of game time later. The rider stays thrown off until GiveReward (the revive) or SetBikeEnable
 // clears the crash hold; then it is seated again, and kept seated while there is no crash (seating,
 // which switches the ragdoll off, runs again only when the seat was lost).
@@ -77,7 +79,8 @@ public:
 
     std::optional<ConfigError> validate() const override;
     void awake() override;
-    void update() override;
+    void start() override;
+    void fixedUpdate() override;
     void onDestroy() override;
 
     // The probe of this frame: would it count as a crash now?

@@ -166,7 +166,6 @@ void BikeControl::update() {
     if (!ready_) return;
     refreshControlMode();
     manualShiftKeys();
-    poseBody();
 }
 
 void BikeControl::refreshControlMode() {

@@ -1,9 +1,10 @@
 // The player's motorbike: one rigid body on two physics wheels, with its engine, gearbox, boost,
 // brakes, steering, brake lights, engine sounds, ground effects, and the visual lean and wheelie.
 //
-// Every fixed step runs the stages below in their order (fixedUpdate); every frame runs the
-// control-mode refresh and the manual shift keys, then the lean / wheelie / handlebar pose and the
-// roll hold (update). Other components write the input fields (accelFwd, accelBack, steerAmount,
+// Every fixed step runs the stages below in their order, then the lean / wheelie / handlebar pose
+// and the roll hold (fixedUpdate): the pose acts on the physics, so a ride takes the same steps at
+// any frame length. Every frame runs the control-mode refresh (the step refreshes it too) and the
+// manual shift keys (update). Other components write the input fields (accelFwd, accelBack, steerAmount,
 // brake, shift) and read the state (speed, currentGear, motorRPM, powerShift, crash…).
 //
 // Fields are public and registered by their code names, so scenes set them and tools read them;
@@ -188,6 +189,7 @@ public:
     // The frame tasks, in the order update runs them.
     void refreshControlMode();
     void manualShiftKeys();
+    // The pose, last in every step.
     void poseBody();
 
 private:

@@ -51,6 +51,8 @@ void BikeControl::reserveParticles(ParticleSystem& p) {
 
 void BikeControl::fixedUpdate() {
     if (!ready_) return;
+    // The mode a tap chose between two steps steers the very next one.
+    refreshControlMode();
     measureSpeed();
     setUpBody();
     readInput();
@@ -62,6 +64,9 @@ void BikeControl::fixedUpdate() {
     engineSpeedAndTorque();
     driveAndSteer();
     engineSound();
+    // The pose acts on the physics (the roll hold turns the body, the wheelie lifts the front
+    // wheel off the ground test, the rider rides on the main body), so it runs with the step.
+    poseBody();
 }
 
 void BikeControl::measureSpeed() { speed = glm::length(myRigidbody->velocity()) * kSpeedFactor; }

@@ -104,7 +104,9 @@ const RiderAnimator::BindPose* RiderAnimator::bindOf(const Transform* t) const {
     return nullptr;
 }
 
-void RiderAnimator::lateUpdate() { evaluate(Time::deltaTime()); }
+// With the step, after the rider's parameters: the posed figure's bodies are part of the ride's
+// physical state (they leave with the rider in a crash), so they must not depend on the frames.
+void RiderAnimator::fixedUpdate() { evaluate(Time::deltaTime()); }
 
 void RiderAnimator::poseForGoals() const {
     if (!inStep_ || posed_) return;

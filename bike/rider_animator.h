@@ -1,4 +1,4 @@
-// The rider's animation controller: it poses the jointed rider figure every frame from three
+// The rider's animation controller: it poses the jointed rider figure every physics step from three
 // parameters, then pins hands and feet to their goals by inverse kinematics.
 //
 // Parameters, set by name: float "speed" (signed, the bike's speed units), float "right" (lean,
@@ -7,8 +7,8 @@
 // tuckStartSpeed and tuckFullSpeed, standing up while not grounded (fading in and out over
 // airBlendTime seconds of game time, as a state change would).
 //
-// Each frame (late, after every component's update, so goals on a moving bike are where they
-// are this frame): the pose is written to the bones; every goal is reset to where the pose put its
+// Each step (the figure's bodies are part of the ride's physical state, so its pose follows the
+// steps, not the frames): the pose is written to the bones; every goal is reset to where the pose put its
 // hand or foot, with weights 0; the IK passes registered with addIKPass run and may set goals and
 // weights; then each limb with a position weight is solved as a two-bone chain bent towards its
 // pole (elbows out and down, knees forward), and each end with a rotation weight is turned towards
@@ -87,9 +87,9 @@ public:
     float airWeight() const { return airWeight_; }
 
     void awake() override;
-    void lateUpdate() override;
+    void fixedUpdate() override;
 
-    // Poses the figure for the present parameters and runs the IK step, as each frame does.
+    // Poses the figure for the present parameters and runs the IK step, as each physics step does.
     void evaluate(float dt);
 
 private:

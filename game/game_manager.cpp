@@ -63,8 +63,6 @@ void game_Manager::update() {
         break;
     }
 
-    trackAllowedGround();
-
     if (mt::Input::backKeyDown()) {
         if (ispause)
             Resume();
@@ -72,6 +70,10 @@ void game_Manager::update() {
             Pause();
     }
 }
+
+// Where the bike rode on allowed ground decides where a revive puts it back: it is looked at with
+// every physics step, so that a replay puts it back to the same place at any frame length.
+void game_Manager::fixedUpdate() { trackAllowedGround(); }
 
 void game_Manager::Pause() {
     setActive(mainCanvas, false);

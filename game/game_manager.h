@@ -61,6 +61,7 @@ public:
     void showBestTime();
     void start() override;
     void update() override;
+    void fixedUpdate() override;
 
     void Pause();
     void Resume();

@@ -21,23 +21,38 @@ int whole(float v) {
 
 }  // namespace
 
-void Timer::start() { t = mt::Time::time(); }
+void Timer::start() {
+    t = mt::Time::time();
+    steps_ = 0;
+}
+
+void Timer::measure() {
+    elapsed = static_cast<float>(static_cast<double>(steps_) * mt::Time::fixedDeltaTime());
+    RemainingTime = std::max(gameTime - elapsed, 0.0f);
+}
+
+void Timer::failWhenUp() {
+    // Every step and frame once the time is up; the level fails on the first of them only.
+    if (RemainingTime > 0) return;
+    if (auto* manager = gameManager ? gameManager->getComponent<game_Manager>() : nullptr) {
+        manager->completedButWaiting = false;
+        manager->TimeUpFailed();
+    }
+}
+
+void Timer::fixedUpdate() {
+    ++steps_;
+    measure();
+    failWhenUp();
+}
 
 void Timer::lateUpdate() {
-    elapsed = mt::Time::time() - t;
-    RemainingTime = std::max(gameTime - elapsed, 0.0f);
+    measure();
     const int m = whole(RemainingTime / 60);
     const int s = whole(RemainingTime - 60.0f * static_cast<float>(m));
     if (mins) mins->text = twoDigits(m);
     if (secs) secs->text = twoDigits(s);
-
-    // Every frame once the time is up; the level fails on the first of them only.
-    if (RemainingTime <= 0) {
-        if (auto* manager = gameManager ? gameManager->getComponent<game_Manager>() : nullptr) {
-            manager->completedButWaiting = false;
-            manager->TimeUpFailed();
-        }
-    }
+    failWhenUp();
 }
 
 std::string Timer::twoDigits(int n) {

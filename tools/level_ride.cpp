@@ -45,9 +45,9 @@ std::vector<std::string> levelsInSceneList() {
 
 mt::InputScript LevelRun::startTaps() {
     mt::InputScript s;
-    for (auto [t, path] : {std::pair{kHandleTapAt, kHandleButton}, std::pair{kStartTapAt, kStartButton}}) {
+    for (auto [step, path] : {std::pair{kHandleTapStep, kHandleButton}, std::pair{kStartTapStep, kStartButton}}) {
         mt::InputScriptEvent e;
-        e.t = t;
+        e.step = step;
         e.kind = mt::InputScriptEvent::Kind::Tap;
         e.name = path;
         s.events.push_back(e);
@@ -117,6 +117,11 @@ LevelRun::~LevelRun() {
 }
 
 double LevelRun::now() const { return app_->world().time().unscaledTime; }
+
+bool LevelRun::riding() const {
+    const auto* input = app_->world().service<mt::InputService>();
+    return input->sceneSteps() > kStartTapStep + 1;
+}
 
 Pose LevelRun::pose() const {
     const mt::Transform& bike = mt::BikeControl::instance->transform();

@@ -23,6 +23,10 @@ inline constexpr const char* kStartButton = "/GameManager/LevelCanvas/SettingPan
 inline constexpr double kHandleTapAt = 0.5;
 inline constexpr double kStartTapAt = 1.0;
 inline constexpr double kFrame = 1.0 / 60;
+// The same moments in physics steps of 0.02 s: the rides are timed by steps, so that they replay
+// exactly at any frame length.
+inline constexpr long long kHandleTapStep = 25;
+inline constexpr long long kStartTapStep = 50;
 
 // The game's content folder (the sources' unless MT_SOURCE_DIR names another checkout).
 std::filesystem::path contentFolder();
@@ -64,7 +68,7 @@ public:
     void runOut(double seconds);
 
     double now() const;  // unscaled seconds since the run started
-    bool riding() const { return now() > kStartTapAt + 2 * kFrame; }
+    bool riding() const;
     Pose pose() const;
     const LevelTrack& course() const { return *course_; }
     const Outcome& outcome() const { return outcome_; }

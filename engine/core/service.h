@@ -10,6 +10,9 @@ public:
     virtual ~Service() = default;
     // 1: before anything else in the frame (input, host callbacks).
     virtual void frameStart(World&) {}
+    // 3: before each fixed step; true ends the frame's steps there, the rest are owed to the next
+    // frames (input that the per-frame work must see before the physics goes on).
+    virtual bool holdFixedSteps(World&) { return false; }
     // 3: once per fixed step, after the components' fixed updates (physics and its events).
     virtual void fixedStep(World&, float /*dt*/) {}
     // 6: rendering.

@@ -421,7 +421,9 @@ void World::notifySceneLoaded(int scene) {
 // ---------------------------------------------------------------- delayed calls
 
 void World::scheduleCall(Component& c, const OpDesc& op, float delay, float interval) {
-    DelayedCall call{Ref<Component>(&c), &op, time_.time + std::max(0.0f, delay), interval, time_.frameCount};
+    const bool fixed = time_.inFixedStep;
+    DelayedCall call{Ref<Component>(&c), &op, (fixed ? time_.fixedTime : time_.time) + std::max(0.0f, delay), interval,
+                     time_.frameCount, fixed};
     (runningCalls_ ? newCalls_ : calls_).push_back(std::move(call));
 }
 
@@ -436,13 +438,44 @@ void World::runCalls() {
             removed = true;
             continue;
         }
-        if (call.due > time_.time || call.frame >= time_.frameCount) continue;
+        if (call.fixed || call.due > time_.time || call.frame >= time_.frameCount) continue;
         if (call.interval < 0) {
             call.target = nullptr;
             removed = true;
         } else {
             call.due += std::max(call.interval, 1e-6f);
             if (call.due < time_.time) call.due = time_.time;
+        }
+        call.op->call(*c, Value{});
+    }
+    runningCalls_ = false;
+    if (removed) std::erase_if(calls_, [](const DelayedCall& d) { return !d.target; });
+    for (auto& n : newCalls_) calls_.push_back(std::move(n));
+    newCalls_.clear();
+}
+
+void World::runFixedCalls() {
+    // Fixed time is a sum of float step lengths, a little short of the round figure: a call due
+    // 3 s on runs in the step that is within a quarter step of it, not in the one after.
+    const double kSlack = 0.25 * time_.fixedDeltaTime;
+    runningCalls_ = true;
+    bool removed = false;
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+        DelayedCall& call = calls_[i];
+        if (!call.fixed) continue;
+        Component* c = call.target.get();
+        if (!c || c->pendingDestroy_) {
+            call.target = nullptr;
+            removed = true;
+            continue;
+        }
+        if (call.due > time_.fixedTime + kSlack) continue;
+        if (call.interval < 0) {
+            call.target = nullptr;
+            removed = true;
+        } else {
+            call.due += std::max(call.interval, 1e-6f);
+            if (call.due < time_.fixedTime) call.due = time_.fixedTime;
         }
         call.op->call(*c, Value{});
     }
@@ -586,16 +619,28 @@ void World::frame(float dt) {
     accumulator_ += t.deltaTime;
     const int maxSteps = std::max(1, static_cast<int>(t.maxDeltaTime / t.fixedDeltaTime + 1e-4));
     int steps = 0;
-    while (accumulator_ + 1e-9 >= t.fixedDeltaTime && steps < maxSteps) {
+    bool held = false;
+    // Frozen time makes no step, not even one that held frames still owe.
+    while (t.timeScale > 0 && accumulator_ + 1e-9 >= t.fixedDeltaTime && steps < maxSteps) {
+        for (std::size_t si = 0; si < services_.size(); ++si) held = services_[si]->holdFixedSteps(*this) || held;
+        if (held) break;
         accumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         runList<kFixed>();
         for (std::size_t si = 0; si < services_.size(); ++si) services_[si]->fixedStep(*this, t.fixedDeltaTime);
+        runFixedCalls();
         t.inFixedStep = false;
         ++steps;
+        // The finish, a failure or a pause decided in this step freezes time at this step; the
+        // time the frame still held is left for when time runs again.
+        if (t.timeScale == 0) {
+            held = true;
+            break;
+        }
     }
-    if (accumulator_ >= t.fixedDeltaTime) accumulator_ = std::fmod(accumulator_, (double)t.fixedDeltaTime);
+    // A held frame owes its remaining steps to the next ones; a stall beyond the cap is dropped.
+    if (!held && accumulator_ >= t.fixedDeltaTime) accumulator_ = std::fmod(accumulator_, (double)t.fixedDeltaTime);
     runStarts();
 
     runList<kUpdate>();

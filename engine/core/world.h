@@ -3,7 +3,10 @@
 // One frame (frame(dt)):
 //   1. services' frame start (input, host callbacks)
 //   2. before-first-frame (start) of every component that has not had it
-//   3. fixed steps as the accumulated scaled time holds: fixed updates, then services' fixed step
+//   3. fixed steps as the accumulated scaled time holds: before each, the services may end the
+//      frame's steps there (input that must reach the per-frame work first); each step is the
+//      fixed updates, then services' fixed step, then the delayed calls made in a fixed step that
+//      are due by then. A step that freezes time (time scale 0) is the frame's last.
 //   4. per-frame updates, then due delayed calls and routines waiting on frames or seconds
 //   5. late per-frame updates
 //   6. services' rendering
@@ -137,6 +140,9 @@ private:
         double due;
         float interval;  // < 0: once
         long long frame;  // scheduled in this frame
+        // Made in a fixed step: timed in fixed time and run between steps, so that what it
+        // decides falls on the same step at any frame length.
+        bool fixed = false;
     };
     struct RoutineState;
 
@@ -156,6 +162,7 @@ private:
     void runList();
     int bucketFor(Component& c);
     void runCalls();
+    void runFixedCalls();
     void resumeWaiting(std::vector<RoutineState*>& list, WaitKind kind);
     void resume(RoutineState* s);
     void file(RoutineState* s);

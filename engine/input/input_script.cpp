@@ -28,7 +28,7 @@ bool readNumbers(const Json& j, float* out, std::size_t n) {
 // The keys each kind of event may carry; anything else is a mistake worth saying, as in scenes.
 std::string unknownKey(const Json& j, std::initializer_list<std::string_view> allowed) {
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "t") continue;
+        if (it.key() == "t" || it.key() == "step" || it.key() == "scene" || it.key() == "after") continue;
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
             return "has an unknown field \"" + it.key() + "\"";
     }
@@ -39,9 +39,29 @@ std::string unknownKey(const Json& j, std::initializer_list<std::string_view> al
 std::string readEvent(const Json& j, InputScriptEvent& e) {
     if (!j.is_object()) return "is not an object";
     auto t = j.find("t");
-    if (t == j.end() || !t->is_number()) return "has no number \"t\"";
-    e.t = t->get<double>();
-    if (!(e.t >= 0) || !std::isfinite(e.t)) return "has a negative \"t\"";
+    auto step = j.find("step");
+    if (t != j.end() && step != j.end()) return "has both \"t\" and \"step\"";
+    if (step != j.end()) {
+        // Beyond 2^53 a double no longer holds every integer; no ride is that long.
+        if (!step->is_number_integer() || step->get<long long>() < 0 || step->get<long long>() > (1ll << 53))
+            return "has a \"step\" that is not a whole number of steps";
+        e.step = step->get<long long>();
+        if (auto sc = j.find("scene"); sc != j.end()) {
+            if (!sc->is_number_integer() || sc->get<long long>() < 0 || sc->get<long long>() > 1000000)
+                return "has a \"scene\" that is not a scene number";
+            e.scene = static_cast<int>(sc->get<long long>());
+        }
+        if (auto a = j.find("after"); a != j.end()) {
+            if (!a->is_number() || !std::isfinite(a->get<double>()) || a->get<double>() < 0)
+                return "has an \"after\" that is not a number of seconds";
+            e.after = a->get<double>();
+        }
+    } else {
+        if (t == j.end() || !t->is_number()) return "has no number \"t\"";
+        e.t = t->get<double>();
+        if (!(e.t >= 0) || !std::isfinite(e.t)) return "has a negative \"t\"";
+        if (j.contains("scene") || j.contains("after")) return "has \"scene\" or \"after\" without \"step\"";
+    }
 
     int kinds = j.contains("key") + j.contains("axis") + j.contains("accel") + j.contains("touch") +
                 j.contains("tap");
@@ -125,6 +145,12 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
             error = "input script event " + std::to_string(i) + " " + why;
             return std::nullopt;
         }
+        // One clock per script: steps and seconds cannot be ordered against each other.
+        if (i > 0 && e.byStep() != script.events.front().byStep()) {
+            error = "input script event " + std::to_string(i) + " is timed by " + (e.byStep() ? "\"step\"" : "\"t\"") +
+                    " while event 0 is timed by " + (e.byStep() ? "\"t\"" : "\"step\"");
+            return std::nullopt;
+        }
         script.events.push_back(std::move(e));
     }
     return script;
@@ -156,10 +182,18 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& file, 
 }
 
 std::string InputScript::toJson() const {
-    Json list = Json::array();
+    // In the order a reader looks for them: when, then what.
+    using Ordered = nlohmann::ordered_json;
+    Ordered list = Ordered::array();
     for (const InputScriptEvent& e : events) {
-        Json j;
-        j["t"] = roundTime(e.t);
+        Ordered j;
+        if (e.byStep()) {
+            if (e.scene > 0) j["scene"] = e.scene;
+            j["step"] = e.step;
+            if (e.after > 0) j["after"] = roundTime(e.after);
+        } else {
+            j["t"] = roundTime(e.t);
+        }
         switch (e.kind) {
             case InputScriptEvent::Kind::Key:
                 j["key"] = std::string(keyName(e.key));
@@ -167,7 +201,7 @@ std::string InputScript::toJson() const {
                 break;
             case InputScriptEvent::Kind::Axis:
                 j["axis"] = e.name;
-                j["value"] = e.value ? Json(*e.value) : Json(nullptr);
+                j["value"] = e.value ? Ordered(*e.value) : Ordered(nullptr);
                 break;
             case InputScriptEvent::Kind::Accel: j["accel"] = {e.accel.x, e.accel.y, e.accel.z}; break;
             case InputScriptEvent::Kind::Touch:

@@ -8,6 +8,20 @@
 //     {"t": 2.0, "touch": 0, "phase": "began", "pos": [640, 360]},
 //     {"t": 3.0, "tap": "/Canvas/SettingPanel/StartButton"}
 //   ]}
+//
+// A script is timed one of two ways, never both: by unscaled seconds ("t", above), or by physics
+// steps, which replays exactly at any frame length:
+//
+//   {"events": [
+//     {"step": 25, "tap": "/Canvas/SettingPanel/StartButton"},
+//     {"step": 61, "key": "up", "down": true},
+//     {"step": 61, "after": 2.5, "key": "escape", "down": true},
+//     {"scene": 1, "step": 0, "key": "up", "down": false}
+//   ]}
+//
+// "step" is the number of physics steps the scene has made when the event applies (so it applies
+// before the next one), "scene" the scenes entered since the script started (0, the default, is
+// the one it started in), "after" the unscaled seconds since that step while time stands still.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +40,13 @@ namespace mt {
 struct InputScriptEvent {
     enum class Kind { Key, Axis, Accel, Touch, Tap };
     double t = 0;  // unscaled seconds since the script started
+    // The step form: steps the scene has made, the scene's number since the script started, and
+    // unscaled seconds since that step (what tells apart events of a time that stands still).
+    // step < 0: the event is timed by t.
+    long long step = -1;
+    int scene = 0;
+    double after = 0;
+    bool byStep() const { return step >= 0; }
     Kind kind = Kind::Key;
     Key key = Key::None;
     bool down = false;
@@ -44,6 +65,8 @@ struct InputScript {
     static constexpr std::size_t kMaxEvents = 1000000;
 
     std::vector<InputScriptEvent> events;  // in file order
+    // Every event is timed by steps (an empty script counts as timed by seconds).
+    bool byStep() const { return !events.empty() && events.front().byStep(); }
 
     // A script with something wrong gives nullopt and one line naming the event and the fault.
     static std::optional<InputScript> parse(std::string_view json, std::string& error);

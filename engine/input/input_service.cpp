@@ -65,18 +65,83 @@ void InputService::addSource(InputSource& source) {
 void InputService::removeSource(InputSource& source) { std::erase(sources_, &source); }
 
 void InputService::play(InputScript script) {
+    scriptByStep_ = script.byStep();
     script_ = std::move(script.events);
-    std::stable_sort(script_.begin(), script_.end(),
-                     [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.t < b.t; });
+    if (scriptByStep_)
+        std::stable_sort(script_.begin(), script_.end(), [](const InputScriptEvent& a, const InputScriptEvent& b) {
+            if (a.scene != b.scene) return a.scene < b.scene;
+            if (a.step != b.step) return a.step < b.step;
+            return a.after < b.after;
+        });
+    else
+        std::stable_sort(script_.begin(), script_.end(),
+                         [](const InputScriptEvent& a, const InputScriptEvent& b) { return a.t < b.t; });
     next_ = 0;
     scriptStart_ = now_;
+    scriptScene_ = scenes_;
     errors_.clear();
 }
 
 void InputService::startRecording() {
     recorded_.events.clear();
     recordStart_ = now_;
+    recordScene_ = scenes_;
     recording_ = true;
+}
+
+// ---------------------------------------------------------------- steps
+
+void InputService::sceneLoaded(World&, int) {
+    ++scenes_;
+    steps_ = 0;
+    stepAt_ = now_;
+}
+
+void InputService::fixedStep(World&, float dt) {
+    tilt_.update(accel_.x, dt);
+    ++steps_;
+    stepAt_ = now_;
+}
+
+bool InputService::holdFixedSteps(World&) {
+    if (!holding_ && scriptByStep_ && next_ < script_.size()) {
+        // What the UI already had of this frame was handed on at its start: from here on the
+        // pointer events and the keys' presses and releases are those of this step.
+        const std::size_t before = pointerEvents_.size();
+        KeyState saved[kKeyCount];
+        std::copy(std::begin(keys_), std::end(keys_), saved);
+        for (KeyState& k : keys_) k.down = k.up = false;
+        if (applyDueSteppedEvents(false)) {
+            pointerEvents_.erase(pointerEvents_.begin(), pointerEvents_.begin() + static_cast<std::ptrdiff_t>(before));
+            holding_ = dispatchPending_ = true;
+        } else {
+            std::copy(std::begin(saved), std::end(saved), keys_);
+        }
+    }
+    return holding_;
+}
+
+bool InputService::takeStepDispatch() {
+    const bool pending = dispatchPending_;
+    dispatchPending_ = false;
+    return pending;
+}
+
+bool InputService::applyDueSteppedEvents(bool frameStart) {
+    constexpr double kAfterSlack = 1e-6;
+    bool any = false;
+    while (next_ < script_.size()) {
+        const InputScriptEvent& e = script_[next_];
+        const int scene = scriptScene_ + e.scene;
+        if (scene > scenes_ || (scene == scenes_ && e.step > steps_)) break;
+        // Between steps every event of this step goes; at a frame start, those whose time stood
+        // still long enough (a tap on a pause panel three seconds after the pause).
+        if (scene == scenes_ && e.step == steps_ && frameStart && e.after > 0 && now_ - stepAt_ + kAfterSlack < e.after)
+            break;
+        applyScriptEvent(script_[next_++]);
+        any = true;
+    }
+    return any;
 }
 
 void InputService::setScreenSize(int width, int height) {
@@ -106,15 +171,25 @@ void InputService::frameStart(World& world) {
 
     for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->poll(*this);
     beginFrame();
+    holding_ = false;
 
-    while (next_ < script_.size() && scriptStart_ + script_[next_].t <= now_ + kTimeSlack)
-        applyScriptEvent(script_[next_++]);
+    dispatchPending_ = false;
+    if (scriptByStep_) {
+        holding_ = applyDueSteppedEvents(true);
+    } else {
+        while (next_ < script_.size() && scriptStart_ + script_[next_].t <= now_ + kTimeSlack)
+            applyScriptEvent(script_[next_++]);
+    }
+    // Live input, while it is recorded, reaches this frame's work before any step, as its replay's will.
+    if (recording_ && !live_.empty()) holding_ = true;
 
     // Swapped out first: a handler of an applied event may feed more, for the next frame.
     applying_.swap(live_);
     for (const LiveEvent& e : applying_) {
         InputScriptEvent rec;
-        rec.t = now_ - recordStart_;
+        rec.step = steps_;
+        rec.scene = scenes_ - recordScene_;
+        rec.after = now_ - stepAt_;
         switch (e.kind) {
             case LiveEvent::Kind::Key:
                 applyKey(e.key, e.down);

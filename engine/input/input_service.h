@@ -4,6 +4,14 @@
 // InputSource, and the due events of an input script — is applied in order at the start of the
 // next frame (frameStart), so that a whole frame sees one consistent state.
 //
+// A script timed by physics steps applies each event as soon as the scene has made its steps:
+// at a frame start, or between two steps of a frame (holdFixedSteps; the UI's event system then
+// hands them on). Either way the frame makes no further step (holdFixedSteps): its
+// per-frame work sees the event before the physics goes on, so a pause, a bike reset or a shown
+// widget falls between the same two steps at any frame length. A recording is timed by steps,
+// and live input holds the frame's steps the same way while it records, so the recorded ride
+// and its replay take the same steps.
+//
 // Per-frame rules:
 // - A key or touch pressed and released within one frame shows as pressed in that frame and as
 //   released in the next, so a quick tap is never lost. The UI, which reads pointerEvents(),
@@ -105,7 +113,17 @@ public:
 
     // Brings the state up to this frame; runs once per frame, later calls in it do nothing.
     void frameStart(World& world) override;
-    void fixedStep(World&, float dt) override { tilt_.update(accel_.x, dt); }
+    // Before a step: applies the stepped events that are due now, and holds the frame's steps
+    // once input reached the frame (at its start, or now).
+    bool holdFixedSteps(World& world) override;
+    // True once after a step's events were applied between steps: the pointer events and keys of
+    // the frame then hold just those, for the UI to hand on.
+    bool takeStepDispatch();
+    void fixedStep(World&, float dt) override;
+    void sceneLoaded(World&, int) override;
+    // The steps the present scene has made, and the scenes entered since the service began.
+    long long sceneSteps() const { return steps_; }
+    int scenesEntered() const { return scenes_; }
 
 private:
     struct KeyState {
@@ -143,6 +161,8 @@ private:
     void applyKey(Key k, bool down);
     void applyTouch(int id, TouchPhase phase, const Vec2& pos);
     void applyScriptEvent(const InputScriptEvent& e);
+    // Applies the stepped events due now (at a frame start, also those waiting for their "after").
+    bool applyDueSteppedEvents(bool frameStart);
     void updateAxes(float dt);
     const AxisState* findAxis(std::string_view name) const;
     const ButtonState* findButton(std::string_view name) const;
@@ -169,6 +189,16 @@ private:
     std::vector<InputScriptEvent> script_;  // sorted by time, file order kept within a time
     std::size_t next_ = 0;
     double scriptStart_ = 0;
+    bool scriptByStep_ = false;
+    int scriptScene_ = 0;     // scenes_ when the script started
+    int recordScene_ = 0;     // scenes_ when the recording started
+    long long steps_ = 0;     // steps made by the present scene
+    int scenes_ = 0;          // scenes entered since the service began
+    double stepAt_ = 0;       // unscaled time of the frame of the last step (or scene start)
+    // Input reached the game this frame in a way that holds its steps; events applied between
+    // steps wait for the UI's hand-on.
+    bool holding_ = false;
+    bool dispatchPending_ = false;
     std::vector<std::string> errors_;
     TapResolver tapResolver_;
 

@@ -1317,6 +1317,8 @@ PhysicsWorld& PhysicsWorld::install(World& w) {
 
 void PhysicsWorld::fixedStep(World&, float dt) { impl_->step(dt); }
 
+void PhysicsWorld::sceneLoaded(World&, int) { impl_->sync(); }
+
 void PhysicsWorld::objectDestroyed(World&, GameObject& o) { impl_->objectDestroyed(o); }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }

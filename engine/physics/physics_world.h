@@ -41,6 +41,9 @@ public:
     static PhysicsWorld& install(World& w);
 
     void fixedStep(World&, float dt) override;
+    // A new scene's bodies and colliders join the simulation as soon as the scene is made, so
+    // that the first step meets them the same way whether a query of the first frame came first.
+    void sceneLoaded(World&, int scene) override;
     void objectDestroyed(World&, GameObject&) override;
 
     Vec3 gravity() const;

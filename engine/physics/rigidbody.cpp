@@ -57,6 +57,7 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 
 Vec3 Rigidbody::position() const { return transform().position(); }
 Quat Rigidbody::rotation() const { return transform().rotation(); }
+Quat Rigidbody::nextRotation() const { return hasMoveRotation_ ? moveRotation_ : transform().rotation(); }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
     const Transform& t = transform();

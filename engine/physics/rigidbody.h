@@ -99,6 +99,8 @@ public:
 
     void movePosition(const Vec3& p);
     void moveRotation(const Quat& q);
+    // The rotation the next step turns the body to: a pending move-rotation, else its present one.
+    Quat nextRotation() const;
 
     bool isSleeping() const;
     void wakeUp();

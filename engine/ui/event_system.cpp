@@ -172,6 +172,14 @@ void EventSystem::frameStart(World& world) {
     handleKeys();
 }
 
+bool EventSystem::holdFixedSteps(World&) {
+    if (input_->takeStepDispatch()) {
+        for (const PointerEvent& e : input_->pointerEvents()) handle(e);
+        handleKeys();
+    }
+    return false;
+}
+
 void EventSystem::handle(const PointerEvent& e) {
     auto found = pointers_.find(e.pointerId);
     PointerEventData data;

@@ -38,6 +38,8 @@ public:
     ~EventSystem() override;
 
     void frameStart(World& world) override;
+    // Input that a script timed by steps applied between two steps is handed on there.
+    bool holdFixedSteps(World& world) override;
 
     // The topmost hit target under a screen point, or null; all of them, topmost first.
     GameObject* raycast(const Vec2& screenPos) const;

@@ -74,7 +74,8 @@ inline void registerTypes() {
 
 // One world with its services; tests that need a fresh world per case make several.
 struct RiderScene {
-    static constexpr float kFrame = 1.0f / 60;
+    // One physics step a frame: the rider probes, seats and poses with the steps.
+    static constexpr float kFrame = 0.02f;
 
     RiderScene() {
         registerTypes();

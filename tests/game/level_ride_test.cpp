@@ -67,7 +67,8 @@ TEST_F(LevelRide, ACrateTakenAtSpeedThrowsTheRiderOffAndFailsTheLevelThreeSecond
     }
 
     ASSERT_TRUE(runUntil([&] { return manager().isLevelFailed; }, 5));
-    EXPECT_NEAR(world().time().time - thrownAt, 3.0, 2 * kFrame);
+    // Three seconds of the steps' game time, seen from the frames on either side.
+    EXPECT_NEAR(world().time().time - thrownAt, 3.0, 2 * kFrame + 0.02);
     frames(60);
     EXPECT_TRUE(shown(kFailedPanel));
     EXPECT_FALSE(shown(kRewardPanel));
