@@ -202,6 +202,9 @@ void GameApp::buildServices() {
 
     auto& input = world_.addService<InputService>();
     input.setScreenSize(options_.width, options_.height);
+    // The keys the game acts on per frame: the back key (pause), the manual gearbox, the bike
+    // reset and the reload. A ride timed by steps brings them between the same two steps.
+    input.setFrameKeys({Key::Escape, Key::PageUp, Key::PageDown, Key::G, Key::R});
     world_.addService<EventSystem>(world_);
 
     auto& host = world_.addService<HostService>(injectedHost_ ? std::move(injectedHost_)

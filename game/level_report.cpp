@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "game/bike_link.h"
 #include "game/game_manager.h"
+#include "game/timer.h"
 
 nlohmann::ordered_json levelReport(const mt::World& world) {
     nlohmann::ordered_json level = nlohmann::ordered_json::object();
@@ -15,5 +16,8 @@ nlohmann::ordered_json levelReport(const mt::World& world) {
     level["time_scale"] = world.time().timeScale;
     const std::optional<bool> seated = bikelink::riderSeated(world);
     level["rider_seated"] = seated ? nlohmann::ordered_json(*seated) : nullptr;
+    // The race clock's reading: the ride's time at the finish.
+    const Timer* clock = manager ? world.findObjectOfType<Timer>(true) : nullptr;
+    level["race_time"] = clock ? nlohmann::ordered_json(clock->elapsed) : nullptr;
     return level;
 }

@@ -104,21 +104,42 @@ void InputService::fixedStep(World&, float dt) {
 }
 
 bool InputService::holdFixedSteps(World&) {
-    if (!holding_ && scriptByStep_ && next_ < script_.size()) {
-        // What the UI already had of this frame was handed on at its start: from here on the
-        // pointer events and the keys' presses and releases are those of this step.
-        const std::size_t before = pointerEvents_.size();
-        KeyState saved[kKeyCount];
-        std::copy(std::begin(keys_), std::end(keys_), saved);
-        for (KeyState& k : keys_) k.down = k.up = false;
-        if (applyDueSteppedEvents(false)) {
-            pointerEvents_.erase(pointerEvents_.begin(), pointerEvents_.begin() + static_cast<std::ptrdiff_t>(before));
-            holding_ = dispatchPending_ = true;
-        } else {
-            std::copy(std::begin(saved), std::end(saved), keys_);
+    if (holding_ || !scriptByStep_) return holding_;
+    // What the UI already had of this frame was handed on at its start: from here on the pointer
+    // events and the keys' presses and releases are those of this step.
+    const std::size_t before = pointerEvents_.size();
+    KeyState saved[kKeyCount];
+    std::copy(std::begin(keys_), std::end(keys_), saved);
+    bool any = false;
+    for (KeyState& k : keys_) {
+        k.down = k.up = false;
+        // Pressed and let go at one step: the press was heard, the release comes before the next.
+        if (k.releaseNextFrame) {
+            k.releaseNextFrame = k.held = false;
+            k.up = any = true;
         }
     }
+    appliedFrameKey_ = false;
+    any = applyDueSteppedEvents(false) || any;
+    if (any) {
+        pointerEvents_.erase(pointerEvents_.begin(), pointerEvents_.begin() + static_cast<std::ptrdiff_t>(before));
+        dispatchPending_ = true;
+        holding_ = appliedFrameKey_;
+    } else {
+        std::copy(std::begin(saved), std::end(saved), keys_);
+    }
     return holding_;
+}
+
+bool InputService::releaseHeldOverKeys() {
+    if (!scriptByStep_) return false;
+    bool any = false;
+    for (KeyState& k : keys_)
+        if (k.releaseNextFrame) {
+            k.releaseNextFrame = k.held = false;
+            k.up = any = true;
+        }
+    return any;
 }
 
 bool InputService::takeStepDispatch() {
@@ -172,16 +193,15 @@ void InputService::frameStart(World& world) {
     for (std::size_t i = 0; i < sources_.size(); ++i) sources_[i]->poll(*this);
     beginFrame();
     holding_ = false;
-
     dispatchPending_ = false;
+    appliedFrameKey_ = false;
     if (scriptByStep_) {
-        holding_ = applyDueSteppedEvents(true);
+        applyDueSteppedEvents(true);
+        holding_ = appliedFrameKey_;
     } else {
         while (next_ < script_.size() && scriptStart_ + script_[next_].t <= now_ + kTimeSlack)
             applyScriptEvent(script_[next_++]);
     }
-    // Live input, while it is recorded, reaches this frame's work before any step, as its replay's will.
-    if (recording_ && !live_.empty()) holding_ = true;
 
     // Swapped out first: a handler of an applied event may feed more, for the next frame.
     applying_.swap(live_);
@@ -190,9 +210,11 @@ void InputService::frameStart(World& world) {
         rec.step = steps_;
         rec.scene = scenes_ - recordScene_;
         rec.after = now_ - stepAt_;
+        bool keep = true;
         switch (e.kind) {
             case LiveEvent::Kind::Key:
-                applyKey(e.key, e.down);
+                // A release held over to the next frame is recorded when it takes effect there.
+                keep = applyKey(e.key, e.down);
                 rec.kind = InputScriptEvent::Kind::Key;
                 rec.key = e.key;
                 rec.down = e.down;
@@ -210,9 +232,12 @@ void InputService::frameStart(World& world) {
                 rec.accel = e.accel;
                 break;
         }
-        if (recording_) recorded_.events.push_back(std::move(rec));
+        if (recording_ && keep) recorded_.events.push_back(std::move(rec));
     }
     applying_.clear();
+    // A frame key pressed live while the ride is recorded reaches this frame's work before any
+    // step, as its replay's will.
+    if (recording_ && appliedFrameKey_) holding_ = true;
 
     for (std::size_t i = 0; i < touches_.size(); ++i)
         touches_[i].deltaPosition =
@@ -221,12 +246,23 @@ void InputService::frameStart(World& world) {
 }
 
 void InputService::beginFrame() {
-    for (KeyState& k : keys_) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        KeyState& k = keys_[i];
         k.down = k.up = k.pressedThisFrame = false;
         if (k.releaseNextFrame) {
             k.releaseNextFrame = false;
             k.held = false;
             k.up = true;
+            if (recording_) {
+                InputScriptEvent rec;
+                rec.step = steps_;
+                rec.scene = scenes_ - recordScene_;
+                rec.after = now_ - stepAt_;
+                rec.kind = InputScriptEvent::Kind::Key;
+                rec.key = static_cast<Key>(i);
+                rec.down = false;
+                recorded_.events.push_back(std::move(rec));
+            }
         }
     }
     // Ended touches leave the list in one pass, the others keep their order.
@@ -257,20 +293,22 @@ void InputService::beginFrame() {
     pointerEvents_.clear();
 }
 
-void InputService::applyKey(Key k, bool down) {
+bool InputService::applyKey(Key k, bool down) {
     KeyState& s = keys_[idx(k)];
+    if (std::find(frameKeys_.begin(), frameKeys_.end(), k) != frameKeys_.end()) appliedFrameKey_ = true;
     if (down) {
         s.releaseNextFrame = false;
-        if (s.held) return;
+        if (s.held) return true;
         s.held = s.down = s.pressedThisFrame = true;
     } else if (s.held) {
         if (s.pressedThisFrame) {
             s.releaseNextFrame = true;
-        } else {
-            s.held = false;
-            s.up = true;
+            return false;
         }
+        s.held = false;
+        s.up = true;
     }
+    return true;
 }
 
 void InputService::indexTouches() {

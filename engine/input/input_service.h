@@ -6,11 +6,13 @@
 //
 // A script timed by physics steps applies each event as soon as the scene has made its steps:
 // at a frame start, or between two steps of a frame (holdFixedSteps; the UI's event system then
-// hands them on). Either way the frame makes no further step (holdFixedSteps): its
-// per-frame work sees the event before the physics goes on, so a pause, a bike reset or a shown
-// widget falls between the same two steps at any frame length. A recording is timed by steps,
-// and live input holds the frame's steps the same way while it records, so the recorded ride
-// and its replay take the same steps.
+// hands it on there, so the on-screen controls reach the bike before the next step). A key
+// pressed and let go at one step is let go before the next one. A frame key (setFrameKeys: the
+// back key, and the keys the game's per-frame work acts on) ends the frame's steps where it
+// applies: that work sees it before the physics goes on, so a pause or a bike reset falls
+// between the same two steps at any frame length. A recording is timed by steps; a frame key
+// pressed live holds the frame's steps the same way while it records, and a release held over
+// to the next frame is recorded there, so the recorded ride and its replay take the same steps.
 //
 // Per-frame rules:
 // - A key or touch pressed and released within one frame shows as pressed in that frame and as
@@ -116,9 +118,14 @@ public:
     // Before a step: applies the stepped events that are due now, and holds the frame's steps
     // once input reached the frame (at its start, or now).
     bool holdFixedSteps(World& world) override;
+    // The keys whose presses the per-frame work acts on (the back key by default).
+    void setFrameKeys(std::vector<Key> keys) { frameKeys_ = std::move(keys); }
     // True once after a step's events were applied between steps: the pointer events and keys of
     // the frame then hold just those, for the UI to hand on.
     bool takeStepDispatch();
+    // A script timed by steps: keys pressed and let go at one step, their press handed on, are
+    // let go now, before the next step. True when there were any (their releases to hand on).
+    bool releaseHeldOverKeys();
     void fixedStep(World&, float dt) override;
     void sceneLoaded(World&, int) override;
     // The steps the present scene has made, and the scenes entered since the service began.
@@ -158,7 +165,8 @@ private:
 
     static std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
     void beginFrame();
-    void applyKey(Key k, bool down);
+    // False when a release is held over to the next frame (the key was pressed in this one).
+    bool applyKey(Key k, bool down);
     void applyTouch(int id, TouchPhase phase, const Vec2& pos);
     void applyScriptEvent(const InputScriptEvent& e);
     // Applies the stepped events due now (at a frame start, also those waiting for their "after").
@@ -199,6 +207,8 @@ private:
     // steps wait for the UI's hand-on.
     bool holding_ = false;
     bool dispatchPending_ = false;
+    std::vector<Key> frameKeys_{Key::Escape};
+    bool appliedFrameKey_ = false;  // since the last frame start or step
     std::vector<std::string> errors_;
     TapResolver tapResolver_;
 

@@ -177,6 +177,9 @@ bool EventSystem::holdFixedSteps(World&) {
         for (const PointerEvent& e : input_->pointerEvents()) handle(e);
         handleKeys();
     }
+    // A key pressed and let go at one step: its control has been pressed, and is let go before
+    // the step, as the script means.
+    if (input_->releaseHeldOverKeys()) handleKeys(false);
     return false;
 }
 
@@ -221,7 +224,7 @@ void EventSystem::handle(const PointerEvent& e) {
         execute<PointerClickHandler>(done.press, [&](PointerClickHandler& h) { h.onPointerClick(data); });
 }
 
-void EventSystem::handleKeys() {
+void EventSystem::handleKeys(bool presses) {
     // Releases first, so a key released and pressed again in one frame ends up pressed.
     for (std::size_t i = 0; i < keyPresses_.size();) {
         KeyPress& k = keyPresses_[i];
@@ -239,6 +242,7 @@ void EventSystem::handleKeys() {
             t->onPointerUp(data);
         }
     }
+    if (!presses) return;
     bool anyDown = false;
     for (int k = 1; k < kKeyCount && !anyDown; ++k) anyDown = input_->keyDown(static_cast<Key>(k));
     if (!anyDown) return;

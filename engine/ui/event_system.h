@@ -76,7 +76,8 @@ private:
     };
 
     void handle(const PointerEvent& e);
-    void handleKeys();
+    // The releases of the keys let go, then (unless told not to) the presses of those pressed.
+    void handleKeys(bool presses = true);
     void collectHits(const Vec2& screenPos, std::vector<Hit>& out) const;
 
     World& world_;

@@ -130,7 +130,8 @@ TEST_F(WholeGame, FromTheStartScreenThroughLevelOneToAnUnlockedLevel) {
     std::filesystem::remove(dir / "prefs.db");
 
     std::vector<Json> events = menuEvents();
-    std::ifstream replayFile(sourceDir() + "/content/replays/level1.json");
+    // Level 1's ride as it was first recorded, timed by seconds: the menus before it are timed so too.
+    std::ifstream replayFile(sourceDir() + "/tests/game/data/level1_timed_ride.json");
     const Json replay = Json::parse(replayFile);
     const double levelStart = static_cast<double>(levelFrame) * kFrame;
     double rideEnd = 0;

@@ -72,12 +72,51 @@ TEST(InputScriptFormat, FaultsNameTheEventAndWhatIsWrong) {
         {R"({"events": [{"t": 0, "accel": [1e39, 0, 0]}]})", "not three numbers"},
         {R"({"events": [{"t": 0, "axis": "Horizontal", "value": -1e39}]})", "beyond the range of a float"},
         {std::string(R"({"events": )") + std::string(600, '[') + std::string(600, ']') + "}", "nested deeper than 512 levels"},
+        // Timed by steps: one clock per event and per script.
+        {R"({"events": [{"step": 2, "t": 0, "key": "up", "down": true}]})", "has both \"t\" and \"step\""},
+        {R"({"events": [{"step": 2, "key": "up", "down": true}, {"t": 1, "key": "up", "down": false}]})",
+         "event 1 is timed by \"t\" while event 0 is timed by \"step\""},
+        {R"({"events": [{"t": 1, "key": "up", "down": true}, {"step": 2, "key": "up", "down": false}]})",
+         "event 1 is timed by \"step\" while event 0 is timed by \"t\""},
+        {R"({"events": [{"step": -1, "key": "up", "down": true}]})", "not a whole number of steps"},
+        {R"({"events": [{"step": 1.5, "key": "up", "down": true}]})", "not a whole number of steps"},
+        {R"({"events": [{"step": 1e30, "key": "up", "down": true}]})", "not a whole number of steps"},
+        {R"({"events": [{"step": 1, "scene": -2, "key": "up", "down": true}]})", "not a scene number"},
+        {R"({"events": [{"step": 1, "after": -0.5, "key": "up", "down": true}]})", "not a number of seconds"},
+        {R"({"events": [{"t": 1, "after": 0.5, "key": "up", "down": true}]})", "without \"step\""},
+        {R"({"events": [{"step": 1, "stepp": 2, "key": "up", "down": true}]})", "unknown field \"stepp\""},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(InputScript::parse(c.json, error)) << c.json;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(InputScriptFormat, AScriptTimedByStepsReadsAndWritesItsStepSceneAndWait) {
+    auto s = parse(R"({"events": [
+      {"step": 25, "tap": "/Canvas/SettingPanel/StartButton"},
+      {"step": 61, "after": 2.5, "key": "escape", "down": true},
+      {"scene": 1, "step": 0, "key": "up", "down": false}
+    ]})");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->byStep());
+    ASSERT_EQ(s->events.size(), 3u);
+    EXPECT_EQ(s->events[0].step, 25);
+    EXPECT_EQ(s->events[0].scene, 0);
+    EXPECT_EQ(s->events[1].after, 2.5);
+    EXPECT_EQ(s->events[2].scene, 1);
+    EXPECT_EQ(s->events[2].step, 0);
+    // Written back the same way, when first, and nothing of the other clock.
+    const std::string json = s->toJson();
+    EXPECT_NE(json.find(R"({"step":25,"tap":)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"({"step":61,"after":2.5,"key":"escape")"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"({"scene":1,"step":0,)"), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"t\""), std::string::npos) << json;
+    auto again = parse(json.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->toJson(), json);
+    EXPECT_FALSE(parse(R"({"events": [{"t": 0, "key": "up", "down": true}]})")->byStep());
 }
 
 TEST(InputScriptFormat, AScriptWithoutEndIsRefusedOnceItPassesTheSizeBound) {
@@ -240,4 +279,72 @@ TEST_F(ScriptedRun, ARecordedRideReplaysFrameForFrame) {
         EXPECT_EQ(now, seen[f]) << "frame " << f;
     }
     EXPECT_EQ(replay.clicks, 1);
+}
+
+namespace {
+// Counts the physics steps and notes, in each, whether the up key is held and how often the
+// start button was clicked by then.
+struct StepWatch : Component {
+    InputService* in = nullptr;
+    const int* clicks = nullptr;
+    std::vector<std::pair<bool, int>> seen;  // per step
+    void fixedUpdate() override { seen.emplace_back(in->key(Key::Up), *clicks); }
+};
+}  // namespace
+
+// A script timed by steps reaches the same steps however long the frames are: with frames of a
+// tenth of a second (five steps each) as with frames of a hundredth (a step every other frame).
+TEST(SteppedScript, ReachesTheSameStepsAtAnyFrameLength) {
+    const char* json = R"({"events": [
+      {"step": 3, "tap": "/Canvas/SettingPanel/StartButton"},
+      {"step": 7, "key": "up", "down": true},
+      {"step": 7, "key": "up", "down": false},
+      {"step": 12, "key": "up", "down": true},
+      {"step": 18, "key": "up", "down": false}
+    ]})";
+    std::vector<std::vector<std::pair<bool, int>>> runs;
+    for (float frame : {0.1f, 0.01f, 0.02f, 1.0f / 144}) {
+        SCOPED_TRACE(frame);
+        ::Run run;
+        auto* watch = run.world.createObject("Watch")->addComponent<StepWatch>();
+        watch->in = &run.in;
+        watch->clicks = &run.clicks;
+        std::string error;
+        auto script = InputScript::parse(json, error);
+        ASSERT_TRUE(script) << error;
+        run.in.play(std::move(*script));
+        while (watch->seen.size() < 25) run.world.frame(frame);
+        watch->seen.resize(25);
+        runs.push_back(watch->seen);
+        EXPECT_TRUE(run.in.scriptDone());
+    }
+    const auto& first = runs.front();
+    // The tap lands before step 4, the key from step 13 to 18; a press and release of one step
+    // holds the key for no step at all.
+    for (int i = 0; i < 25; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(first[static_cast<std::size_t>(i)].second, i >= 3 ? 1 : 0);
+        EXPECT_EQ(first[static_cast<std::size_t>(i)].first, i >= 12 && i < 18);
+    }
+    for (const auto& r : runs) EXPECT_EQ(r, first);
+}
+
+// While time stands still no step comes: the events of that moment wait for their "after".
+TEST_F(ScriptedRun, SteppedEventsOfFrozenTimeWaitForTheirSeconds) {
+    play(R"({"events": [
+      {"step": 0, "after": 0.3, "key": "page up", "down": true},
+      {"step": 0, "after": 0.6, "tap": "/Canvas/SettingPanel/StartButton"}
+    ]})");
+    world.time().timeScale = 0;
+    runTo(0.2);
+    EXPECT_FALSE(in.key(Key::PageUp));
+    runTo(0.3);
+    EXPECT_TRUE(in.keyDown(Key::PageUp));
+    EXPECT_EQ(clicks, 0);
+    runTo(0.5);
+    EXPECT_EQ(clicks, 0);
+    runTo(0.6);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(in.sceneSteps(), 0);
+    EXPECT_TRUE(in.scriptDone());
 }
