@@ -151,6 +151,7 @@ bool InputService::takeStepDispatch() {
 bool InputService::applyDueSteppedEvents(bool frameStart) {
     constexpr double kAfterSlack = 1e-6;
     bool any = false;
+    double frameKeyAfter = 0;
     while (next_ < script_.size()) {
         const InputScriptEvent& e = script_[next_];
         const int scene = scriptScene_ + e.scene;
@@ -159,7 +160,12 @@ bool InputService::applyDueSteppedEvents(bool frameStart) {
         // still long enough (a tap on a pause panel three seconds after the pause).
         if (scene == scenes_ && e.step == steps_ && frameStart && e.after > 0 && now_ - stepAt_ + kAfterSlack < e.after)
             break;
+        // After a frame key, what came later than it waits for the frame's own work (the pause
+        // it makes) to have run: the next frame start at the earliest.
+        if (appliedFrameKey_ && e.after > frameKeyAfter + kAfterSlack) break;
+        const bool wasFrameKey = appliedFrameKey_;
         applyScriptEvent(script_[next_++]);
+        if (appliedFrameKey_ && !wasFrameKey) frameKeyAfter = e.after;
         any = true;
     }
     return any;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -203,6 +204,48 @@ TEST(ExactReplay, LevelOnesRideFinishesAlikeAtEveryFrameLength) {
         if (first.hash.empty()) first = r;
         EXPECT_EQ(r.hash, first.hash);
         EXPECT_EQ(r.raceTime, first.raceTime);
+        std::filesystem::remove(o.prefs);
+    }
+}
+
+// A pause in the middle of a ride falls between the same two steps at any frame length, and the
+// ride goes on alike after it: the back key is acted on by the frame's work, so the frame it
+// arrives in makes no further step.
+TEST(ExactReplay, APauseAndItsResumeFallOnTheSameStepAtEveryFrameLength) {
+    TempDir dir;
+    const auto script = dir / "pause.json";
+    std::ofstream(script) << R"({"events": [
+      {"step": 25, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/HandleButton"},
+      {"step": 50, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/StartButton"},
+      {"step": 52, "key": "up", "down": true},
+      {"step": 200, "key": "escape", "down": true},
+      {"step": 200, "after": 0.1, "key": "escape", "down": false},
+      {"step": 200, "after": 1.0, "key": "escape", "down": true},
+      {"step": 200, "after": 1.1, "key": "escape", "down": false},
+      {"step": 260, "key": "right", "down": true},
+      {"step": 262, "key": "right", "down": false},
+      {"step": 400, "key": "up", "down": false}
+    ]})";
+    std::string first;
+    for (double frame : {1.0 / 60, 1.0 / 15, 1.0 / 30, 1.0 / 144}) {
+        SCOPED_TRACE(frame);
+        AppOptions o = levelOne(dir, "pause");
+        o.input = script;
+        o.frameDt = frame;
+        o.seconds = 12;
+        GameApp app(o);
+        app.world().log().setEcho(false);
+        ASSERT_EQ(app.run(), 0);
+        const auto j = app.report().json();
+        // Paused once and resumed (the resume asks for its interstitial), riding on after it.
+        ASSERT_EQ(j["host_calls"].size(), 2u);
+        EXPECT_EQ(j["host_calls"][0]["method"], "ShowPauseAD");
+        EXPECT_EQ(j["host_calls"][1]["method"], "ShowAD");
+        EXPECT_EQ(j["level"]["paused"], false);
+        EXPECT_GT(j["level"]["race_time"].get<double>(), 10);
+        const std::string hash = j.value("state_hash", "");
+        if (first.empty()) first = hash;
+        EXPECT_EQ(hash, first);
         std::filesystem::remove(o.prefs);
     }
 }
