@@ -1,9 +1,14 @@
 // The OpenGL 3.3 core forward renderer: per camera a sky, the opaque meshes front to back, the
 // blended meshes back to front, then the particles; after all cameras the 2D batch. Everything is
 // drawn into our own frame buffer, which is shown on the window and kept for screenshots.
+//
+// Meshes with the same triangles share one set of buffers, and the opaque objects that share
+// buffers and material are drawn by one instanced call: a level's hundreds of posts, trees and
+// stripes come to a few dozen draws.
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -58,11 +63,58 @@ struct ParticleVertex {
     float color[4];
 };
 
+// Per-instance attributes at these locations; the model matrix takes four, the normal matrix three.
+constexpr GLuint kModelAttribute = 4;
+constexpr GLuint kNormalMatrixAttribute = 8;
+
+struct InstanceData {
+    float model[16];
+    float normal[9];
+};
+
+// The triangles of a mesh on the GPU: its vertices, indices and the vertex layout with the
+// per-instance attributes, which each draw points at its own run of instances.
+struct GpuGeometry {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei indexCount = 0;
+    std::size_t vertexBytes = 0;
+
+    GpuGeometry() {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ebo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, normal));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, color));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, uv));
+        for (GLuint a = kModelAttribute; a < kNormalMatrixAttribute + 3; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    ~GpuGeometry() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+    }
+    GpuGeometry(const GpuGeometry&) = delete;
+    GpuGeometry& operator=(const GpuGeometry&) = delete;
+};
+
 struct GpuMesh {
     std::weak_ptr<Mesh> source;
-    GLuint vao = 0, vbo = 0, ebo = 0;
+    std::shared_ptr<GpuGeometry> geometry;
+    // Found by its triangles and possibly drawn for other meshes too: a change of this mesh gets
+    // buffers of its own rather than rewriting the shared ones.
+    bool shared = false;
     unsigned version = ~0u;
-    GLsizei indexCount = 0;
 };
 
 struct GpuTexture {
@@ -88,14 +140,57 @@ struct Program {
     }
 };
 
+// What decides whether two objects can be drawn by one call: the buffers and the facing first
+// (all the shadow pass needs), then the material's texture, shading, colour and coordinates, as
+// bit patterns so that the order is strict whatever the floats hold.
+constexpr std::size_t kShadowKeyWords = 3;
+using BatchKey = std::array<std::uint32_t, 13>;
+
 struct DrawItem {
     MeshRenderer* renderer;
-    GpuMesh* gpu;
+    GpuGeometry* geometry;
     Mat4 model;
     float distance;
     Vec3 centre;  // of the bounding sphere, world space
     float radius;
+    bool mirrored;  // a mirrored object turns its triangles over
+    GLuint texture;
+    BatchKey key;
 };
+
+// A run of items drawn by one call, and where its instances start in the instance buffer.
+struct DrawGroup {
+    std::size_t first;
+    GLsizei count;
+    std::size_t instance;
+};
+
+std::uint32_t bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// A 64-bit hash of the bytes, eight at a time: equal meshes find each other by it (their sizes
+// are compared too).
+std::uint64_t hashBytes(const void* data, std::size_t n, std::uint64_t h) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 0x100000001b3ull;
+        h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        mix(v);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p + i, n - i);
+    mix(tail ^ (static_cast<std::uint64_t>(n) << 56));
+    return h;
+}
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -123,7 +218,11 @@ private:
     void drawCamera(World& w, Camera& cam, RenderSettings& rs);
     void drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane);
     bool drawShadowMap(const Camera& cam, const Light& sun, float distance);
-    void drawMeshes(std::vector<DrawItem>& items, bool blended);
+    void drawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups, bool blended);
+    void groupItems(std::vector<DrawItem>& items, std::size_t keyWords, std::vector<DrawGroup>& groups);
+    void appendInstances(const std::vector<DrawItem>& items, std::vector<DrawGroup>& groups, bool normals);
+    void uploadInstances(GLuint buffer);
+    void pointInstances(GLuint buffer, std::size_t first);
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
     void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
@@ -149,6 +248,8 @@ private:
     GLuint resolveFbo_ = 0, resolveColor_ = 0;            // the finished frame
     bool haveFrame_ = false;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, std::weak_ptr<GpuGeometry>> geometryByContent_;
+    GLuint instanceVbo_ = 0, shadowInstanceVbo_ = 0;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unordered_map<TextureHandle, OverlayTexture> overlayTextures_;
     TextureHandle nextHandle_ = 1;
@@ -156,7 +257,9 @@ private:
 
     // Per-frame scratch, kept to avoid reallocating every frame.
     std::vector<Camera*> cameras_;
-    std::vector<DrawItem> opaque_, blended_, casters_;
+    std::vector<DrawItem> opaque_, blended_, casters_, shadowItems_, scratchItems_;
+    std::vector<DrawGroup> opaqueGroups_, blendedGroups_, shadowGroups_, scratchGroups_;
+    std::vector<InstanceData> instances_;
     std::vector<Light*> points_;
     std::vector<ParticleVertex> particleVerts_;
     std::vector<GpuVertex> uploadVerts_;
@@ -167,11 +270,9 @@ private:
 
 GlBackend::~GlBackend() {
     releaseTargets();
-    for (auto& [id, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ebo);
-    }
+    meshes_.clear();
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &shadowInstanceVbo_);
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
     for (auto& [id, t] : overlayTextures_) glDeleteTextures(1, &t.tex);
     glDeleteFramebuffers(1, &shadowFbo_);
@@ -206,6 +307,8 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
         if (!e.p->id) return false;
     }
     glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &shadowInstanceVbo_);
 
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
@@ -316,25 +419,7 @@ GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
     if (!mesh || !mesh->drawable()) return nullptr;
     GpuMesh& g = meshes_[mesh->id()];
     if (g.version == mesh->version()) return &g;
-    if (!g.vao) {
-        g.source = mesh;
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ebo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, position));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, normal));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, color));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), (void*)offsetof(GpuVertex, uv));
-    } else {
-        glBindVertexArray(g.vao);
-    }
+    g.source = mesh;
     const auto& v = mesh->vertices();
     const bool normals = mesh->normals().size() == v.size();
     const bool colors = mesh->colors().size() == v.size();
@@ -349,13 +434,35 @@ GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
     }
     const auto& tris = mesh->triangles();
     uploadIndices_.assign(tris.begin(), tris.end());
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, uploadVerts_.size() * sizeof(GpuVertex), uploadVerts_.data(),
-                 g.version == ~0u ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, uploadIndices_.size() * sizeof(GLuint), uploadIndices_.data(),
-                 g.version == ~0u ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
-    g.indexCount = static_cast<GLsizei>(uploadIndices_.size());
+    const std::size_t vertexBytes = uploadVerts_.size() * sizeof(GpuVertex);
+    const std::size_t indexBytes = uploadIndices_.size() * sizeof(GLuint);
+    const bool first = g.version == ~0u;
     g.version = mesh->version();
+    if (first) {
+        // A mesh seen for the first time shares the buffers of an equal one already on the GPU.
+        const std::uint64_t key = hashBytes(uploadIndices_.data(), indexBytes,
+                                            hashBytes(uploadVerts_.data(), vertexBytes, 0xcbf29ce484222325ull));
+        std::weak_ptr<GpuGeometry>& slot = geometryByContent_[key];
+        if (auto same = slot.lock();
+            same && same->vertexBytes == vertexBytes && same->indexCount == static_cast<GLsizei>(uploadIndices_.size())) {
+            g.geometry = std::move(same);
+            g.shared = true;
+            return &g;
+        }
+        g.geometry = std::make_shared<GpuGeometry>();
+        g.shared = true;
+        slot = g.geometry;
+    } else if (g.shared || !g.geometry) {
+        g.geometry = std::make_shared<GpuGeometry>();
+        g.shared = false;
+    }
+    GpuGeometry& geo = *g.geometry;
+    glBindVertexArray(geo.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, geo.vbo);
+    glBufferData(GL_ARRAY_BUFFER, vertexBytes, uploadVerts_.data(), first ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, uploadIndices_.data(), first ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
+    geo.indexCount = static_cast<GLsizei>(uploadIndices_.size());
+    geo.vertexBytes = vertexBytes;
     return &g;
 }
 
@@ -382,16 +489,8 @@ GLuint GlBackend::textureFor(const Res<Texture>& res) {
 }
 
 void GlBackend::sweepCaches() {
-    for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.source.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ebo);
-            it = meshes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(meshes_, [](const auto& e) { return e.second.source.expired(); });
+    std::erase_if(geometryByContent_, [](const auto& e) { return e.second.expired(); });
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.tex);
@@ -491,6 +590,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     const glm::mat4 vpT = glm::transpose(viewProj);
     const Vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
                             vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
+    glActiveTexture(GL_TEXTURE0);
     forEachEnabled<MeshRenderer>(w, [&](MeshRenderer& r) {
         MeshRenderer* mr = &r;
         if (!cam.cullingMask.contains(mr->gameObject().layer())) return;
@@ -503,7 +603,12 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         const Vec3 s = mr->transform().lossyScale();
         const float radius = glm::length(b.size() * 0.5f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
         const Material& mat = mr->activeMaterial();
-        const DrawItem item{mr, g, model, glm::length(centre - camPos), centre, radius};
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        DrawItem item{mr, g->geometry.get(), model, glm::length(centre - camPos), centre, radius, mirrored, 0, {}};
+        const auto geometry = reinterpret_cast<std::uintptr_t>(item.geometry);
+        item.key[0] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(geometry) >> 32);
+        item.key[1] = static_cast<std::uint32_t>(geometry);
+        item.key[2] = mirrored ? 1 : 0;
         // Casters out of view still throw shadows into it.
         if (mr->castShadows && !mat.blends() && mat.shading == Shading::Lit) casters_.push_back(item);
         bool inside = true;
@@ -513,9 +618,14 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
                 break;
             }
         if (!inside) return;
+        item.texture = textureFor(mat.texture);
+        item.key[3] = item.texture;
+        item.key[4] = mat.shading == Shading::UnlitVertexColor ? 1 : 0;
+        const float rest[8] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a,
+                               mat.tiling.x, mat.tiling.y, mat.offset.x, mat.offset.y};
+        for (int i = 0; i < 8; ++i) item.key[5 + i] = bits(rest[i]);
         (mat.blends() ? blended_ : opaque_).push_back(item);
     });
-    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
     // The point lights nearest to reaching the camera's surroundings.
@@ -537,6 +647,15 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         glViewport(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
     }
+
+    // The opaque objects by batch, the nearest batch first; the blended ones one by one, far to near.
+    instances_.clear();
+    groupItems(opaque_, std::tuple_size_v<BatchKey>, opaqueGroups_);
+    appendInstances(opaque_, opaqueGroups_, true);
+    blendedGroups_.clear();
+    for (std::size_t i = 0; i < blended_.size(); ++i) blendedGroups_.push_back({i, 1, 0});
+    appendInstances(blended_, blendedGroups_, true);
+    uploadInstances(instanceVbo_);
 
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -576,11 +695,11 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    drawMeshes(opaque_, false);
+    drawMeshes(opaque_, opaqueGroups_, false);
     // After the opaque pass, so the depth test leaves only the pixels nothing covers to shade.
     if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
     glUseProgram(lit_.id);
-    drawMeshes(blended_, true);
+    drawMeshes(blended_, blendedGroups_, true);
     drawParticles(w, cam, viewProj);
 
     glDisable(GL_SCISSOR_TEST);
@@ -625,15 +744,25 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glPolygonOffset(1.0f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    shadowItems_.clear();
     for (const DrawItem& it : casters_) {
         const Vec3 c = Vec3(view * Vec4(it.centre, 1));
         if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
             c.z - it.radius > depthRange)
             continue;
-        glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(depth_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(it.gpu->vao);
-        glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        shadowItems_.push_back(it);
+    }
+    instances_.clear();
+    groupItems(shadowItems_, kShadowKeyWords, shadowGroups_);
+    appendInstances(shadowItems_, shadowGroups_, false);
+    uploadInstances(shadowInstanceVbo_);
+    GLenum front = 0;
+    for (const DrawGroup& group : shadowGroups_) {
+        const DrawItem& it = shadowItems_[group.first];
+        if (const GLenum f = it.mirrored ? GL_CCW : GL_CW; f != front) glFrontFace(front = f);
+        glBindVertexArray(it.geometry->vao);
+        pointInstances(shadowInstanceVbo_, group.instance);
+        glDrawElementsInstanced(GL_TRIANGLES, it.geometry->indexCount, GL_UNSIGNED_INT, nullptr, group.count);
         ++stats_.drawCalls;
     }
     glFrontFace(GL_CW);
@@ -678,8 +807,63 @@ void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* s
     glDepthMask(GL_TRUE);
 }
 
-void GlBackend::drawMeshes(std::vector<DrawItem>& items, bool blended) {
-    if (items.empty()) return;
+void GlBackend::groupItems(std::vector<DrawItem>& items, std::size_t keyWords, std::vector<DrawGroup>& groups) {
+    groups.clear();
+    auto keyLess = [keyWords](const DrawItem& a, const DrawItem& b) {
+        return std::lexicographical_compare(a.key.begin(), a.key.begin() + keyWords, b.key.begin(),
+                                            b.key.begin() + keyWords);
+    };
+    auto keyEqual = [keyWords](const DrawItem& a, const DrawItem& b) {
+        return std::equal(a.key.begin(), a.key.begin() + keyWords, b.key.begin());
+    };
+    std::sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        if (keyLess(a, b)) return true;
+        if (keyLess(b, a)) return false;
+        return a.distance < b.distance;
+    });
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i + 1;
+        while (j < items.size() && keyEqual(items[i], items[j])) ++j;
+        groups.push_back({i, static_cast<GLsizei>(j - i), 0});
+        i = j;
+    }
+    // A batch is as near as its nearest object, which sorted first.
+    std::sort(groups.begin(), groups.end(), [&](const DrawGroup& a, const DrawGroup& b) {
+        return items[a.first].distance < items[b.first].distance;
+    });
+}
+
+void GlBackend::appendInstances(const std::vector<DrawItem>& items, std::vector<DrawGroup>& groups, bool normals) {
+    for (DrawGroup& group : groups) {
+        group.instance = instances_.size();
+        for (std::size_t i = group.first; i < group.first + static_cast<std::size_t>(group.count); ++i) {
+            InstanceData& d = instances_.emplace_back();
+            std::memcpy(d.model, glm::value_ptr(items[i].model), sizeof d.model);
+            const glm::mat3 n = normals ? glm::inverseTranspose(glm::mat3(items[i].model)) : glm::mat3(1);
+            std::memcpy(d.normal, glm::value_ptr(n), sizeof d.normal);
+        }
+    }
+}
+
+void GlBackend::uploadInstances(GLuint buffer) {
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, instances_.size() * sizeof(InstanceData), instances_.data(), GL_STREAM_DRAW);
+}
+
+void GlBackend::pointInstances(GLuint buffer, std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(kNormalMatrixAttribute + c, 3, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+}
+
+void GlBackend::drawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups, bool blended) {
+    if (groups.empty()) return;
     if (blended) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -691,21 +875,21 @@ void GlBackend::drawMeshes(std::vector<DrawItem>& items, bool blended) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
     }
-    for (DrawItem& it : items) {
+    GLenum front = 0;
+    GLuint texture = ~0u;
+    for (const DrawGroup& group : groups) {
+        const DrawItem& it = items[group.first];
         const Material& m = it.renderer->activeMaterial();
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(it.model));
-        // A mirrored object turns its triangles over.
-        glFrontFace(glm::determinant(glm::mat3(it.model)) < 0 ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(lit_["u_model"], 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(lit_["u_normalMatrix"], 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        if (const GLenum f = it.mirrored ? GL_CCW : GL_CW; f != front) glFrontFace(front = f);
         glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform4f(lit_["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
         glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
-        glBindVertexArray(it.gpu->vao);
-        glDrawElements(GL_TRIANGLES, it.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        if (it.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = it.texture);
+        glBindVertexArray(it.geometry->vao);
+        pointInstances(instanceVbo_, group.instance);
+        glDrawElementsInstanced(GL_TRIANGLES, it.geometry->indexCount, GL_UNSIGNED_INT, nullptr, group.count);
         ++stats_.drawCalls;
-        stats_.triangles += it.gpu->indexCount / 3;
+        stats_.triangles += it.geometry->indexCount / 3 * group.count;
     }
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);

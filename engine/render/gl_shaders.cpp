@@ -13,18 +13,19 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
-uniform mat4 u_model;
+// Per instance: a draw puts every object of one mesh and one material on the screen at once.
+layout(location = 4) in mat4 a_model;         // locations 4 to 7
+layout(location = 8) in mat3 a_normalMatrix;  // locations 8 to 10
 uniform mat4 u_viewProj;
-uniform mat3 u_normalMatrix;
 uniform vec4 u_uvTransform;  // tiling, offset
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 void main() {
-    vec4 wp = u_model * vec4(a_position, 1.0);
+    vec4 wp = a_model * vec4(a_position, 1.0);
     v_worldPos = wp.xyz;
-    v_normal = u_normalMatrix * a_normal;
+    v_normal = a_normalMatrix * a_normal;
     v_color = a_color;
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
     gl_Position = u_viewProj * wp;
@@ -122,10 +123,10 @@ void main() {
 // Depth only, for the sun's shadow map.
 const char* kDepthVertex = R"(
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
+layout(location = 4) in mat4 a_model;
 uniform mat4 u_viewProj;
 void main() {
-    gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+    gl_Position = u_viewProj * (a_model * vec4(a_position, 1.0));
 }
 )";
 
