@@ -342,6 +342,56 @@ TEST_F(RenderPixels, OverlayQuadsLandOnScreenPixelsWithTexturesAndScissor) {
     gl->destroyTexture(picture);
 }
 
+TEST_F(RenderPixels, ObjectsOfOneMeshAndMaterialDrawTogetherAndKeepTheirOwnPlaces) {
+    camera();
+    // Five boxes of one size across the view: four red (one of them mirrored) and one green.
+    struct Case {
+        float x;
+        Color color;
+        bool mirrored;
+    } cases[] = {{-2.4f, Color::red(), false}, {-1.2f, Color::green(), false}, {0, Color::red(), false},
+                 {1.2f, Color::red(), true}, {2.4f, Color::red(), false}};
+    for (const Case& c : cases) {
+        auto* r = solid("box", {c.x, 0, 8}, c.color, {0.6f, 0.6f, 0.6f});
+        if (c.mirrored) r->transform().setLocalScale({-1, 1, 1});
+    }
+    draw();
+    // The sky, the red boxes, the mirrored red box, the green box.
+    EXPECT_LE(gl->stats().drawCalls, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const Color p = at(static_cast<int>((0.5f + 0.072f * c.x) * width), height / 2);
+        EXPECT_GT(c.color.r > 0 ? p.r : p.g, 0.3f);
+        EXPECT_LT(c.color.r > 0 ? p.g : p.r, kTol);
+    }
+}
+
+TEST_F(RenderPixels, AMeshThatChangesLeavesAnEqualMeshWhereItWas) {
+    camera();
+    // Two meshes with the same triangles share their buffers until one of them changes.
+    MeshRenderer* boxes[2];
+    std::shared_ptr<Mesh> meshes[2];
+    for (int i = 0; i < 2; ++i) {
+        Shape s;
+        s.kind = "box";
+        meshes[i] = buildShapeMesh(s);
+        boxes[i] = solid("box", {i == 0 ? -1.5f : 1.5f, 0, 6}, Color::red());
+        boxes[i]->setMesh(meshes[i]);
+    }
+    // A point near each box's inner side (x = ±1.15 at a depth of 6).
+    const int edge[2] = {static_cast<int>((0.5f - 0.11f) * width), static_cast<int>((0.5f + 0.11f) * width)};
+    draw();
+    for (int x : edge) EXPECT_GT(at(x, height / 2).r, 0.3f) << x;
+    // The second shrinks to a fifth: its edge shows the sky, the first keeps its size.
+    std::vector<Vec3> small = meshes[1]->vertices();
+    for (Vec3& v : small) v *= 0.2f;
+    meshes[1]->setVertices(small);
+    draw();
+    EXPECT_GT(at(edge[0], height / 2).r, 0.3f);
+    EXPECT_GT(at(edge[1], height / 2).b, 0.3f);
+    EXPECT_LT(at(edge[1], height / 2).r, at(edge[1], height / 2).b);
+}
+
 TEST_F(RenderPixels, MaterialTexturesAreSampled) {
     camera();
     auto* r = solid("box", {0, 0, 3}, Color::white(), {4, 4, 1});
