@@ -194,6 +194,26 @@ std::uint64_t hashBytes(const void* data, std::size_t n, std::uint64_t h) {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The next mipmap level of an RGBA picture: each pixel the rounded mean of the 2 × 2 it covers
+// (a side already one pixel long repeats its pixel; the last row or column of an odd side is
+// left out, as the usual box filter does).
+void halveImage(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out) {
+    const int ow = std::max(1, w / 2), oh = std::max(1, h / 2);
+    out.resize(static_cast<std::size_t>(ow) * oh * 4);
+    for (int y = 0; y < oh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < ow; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const std::uint8_t* p[4] = {src + (static_cast<std::size_t>(y0) * w + x0) * 4,
+                                        src + (static_cast<std::size_t>(y0) * w + x1) * 4,
+                                        src + (static_cast<std::size_t>(y1) * w + x0) * 4,
+                                        src + (static_cast<std::size_t>(y1) * w + x1) * 4};
+            std::uint8_t* o = &out[(static_cast<std::size_t>(y) * ow + x) * 4];
+            for (int c = 0; c < 4; ++c) o[c] = static_cast<std::uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+        }
+    }
+}
+
 class GlBackend : public RenderBackend {
 public:
     explicit GlBackend(std::unique_ptr<Window> w) : window_(std::move(w)) {}
@@ -264,6 +284,7 @@ private:
     std::vector<ParticleVertex> particleVerts_;
     std::vector<GpuVertex> uploadVerts_;
     std::vector<GLuint> uploadIndices_;
+    std::vector<std::uint8_t> mipScratch_[2];
     Vec3 sunDirection_{0, 1, 0};
     Vec3 sunColor_{0, 0, 0};
 };
@@ -479,7 +500,17 @@ GLuint GlBackend::textureFor(const Res<Texture>& res) {
     // Our pictures keep the top row first; GL's first row is the bottom one, so v runs downwards.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by the driver: a software renderer compiles
+    // a drawing program for its first mipmap generation, a tenth of a second on the first frame.
+    int mw = t->width(), mh = t->height();
+    const std::uint8_t* level = t->pixels().data();
+    for (int n = 1; mw > 1 || mh > 1; ++n) {
+        halveImage(level, mw, mh, mipScratch_[n & 1]);
+        mw = std::max(1, mw / 2);
+        mh = std::max(1, mh / 2);
+        level = mipScratch_[n & 1].data();
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, mw, mh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
