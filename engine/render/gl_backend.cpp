@@ -78,6 +78,8 @@ struct GpuGeometry {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     std::size_t vertexBytes = 0;
+    // New with every write, unique among all buffers: a shadow map drawn with older triangles is redrawn.
+    std::uint64_t revision = 0;
 
     GpuGeometry() {
         glGenVertexArrays(1, &vao);
@@ -249,12 +251,20 @@ private:
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
     GLuint textureFor(const Res<Texture>& t);
     void sweepCaches();
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    PixelRect pixelRect(const Camera& cam) const;
+    bool coversFrame(const Camera& cam) const;
 
     std::unique_ptr<Window> window_;
     gl::ShaderDialect dialect_ = gl::ShaderDialect::Desktop330;
     Program lit_, sky_, particle_, overlay_, depth_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     Mat4 shadowMatrix_{1};
+    std::uint64_t shadowInputs_ = 0;
+    std::uint64_t geometryWrites_ = 0;
+    bool shadowMapValid_ = false;
     bool shadowsOn_ = false;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -484,6 +494,7 @@ GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, uploadIndices_.data(), first ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
     geo.indexCount = static_cast<GLsizei>(uploadIndices_.size());
     geo.vertexBytes = vertexBytes;
+    geo.revision = ++geometryWrites_;
     return &g;
 }
 
@@ -547,19 +558,25 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     if (++frames_ % 120 == 0) sweepCaches();
 
     RenderSettings& rs = RenderSettings::of(w);
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-    glViewport(0, 0, fbWidth_, fbHeight_);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     cameras_.clear();
     forEachEnabled<Camera>(w, [&](Camera& c) { cameras_.push_back(&c); });
     // Insertion sort: a handful of cameras, and equal depths keep their creation order.
     for (std::size_t i = 1; i < cameras_.size(); ++i)
         for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
             std::swap(cameras_[j], cameras_[j - 1]);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    // A first camera that covers the whole frame and clears it leaves nothing of this clear.
+    const bool firstClearsAll = !cameras_.empty() && coversFrame(*cameras_.front()) &&
+                                (cameras_.front()->clearFlags == CameraClear::Skybox ||
+                                 cameras_.front()->clearFlags == CameraClear::SolidColor);
+    if (!firstClearsAll) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (Camera* c : cameras_) drawCamera(w, *c, rs);
     stats_.cameras = static_cast<int>(cameras_.size());
 
@@ -579,12 +596,22 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     window_->swap();
 }
 
-void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
+GlBackend::PixelRect GlBackend::pixelRect(const Camera& cam) const {
     const Vec4 r = cam.rect;
     const int vx = static_cast<int>(std::floor(clamp01(r.x) * fbWidth_));
     const int vy = static_cast<int>(std::floor(clamp01(r.y) * fbHeight_));
     const int vw = std::min(fbWidth_ - vx, static_cast<int>(std::ceil(clamp01(r.z) * fbWidth_)));
     const int vh = std::min(fbHeight_ - vy, static_cast<int>(std::ceil(clamp01(r.w) * fbHeight_)));
+    return {vx, vy, vw, vh};
+}
+
+bool GlBackend::coversFrame(const Camera& cam) const {
+    const PixelRect p = pixelRect(cam);
+    return p.x == 0 && p.y == 0 && p.w == fbWidth_ && p.h == fbHeight_;
+}
+
+void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
+    const auto [vx, vy, vw, vh] = pixelRect(cam);
     if (vw <= 0 || vh <= 0) return;
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
@@ -760,6 +787,26 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     shadowMatrix_ = bias * lightViewProj;
 
+    shadowItems_.clear();
+    for (const DrawItem& it : casters_) {
+        const Vec3 c = Vec3(view * Vec4(it.centre, 1));
+        if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
+            c.z - it.radius > depthRange)
+            continue;
+        shadowItems_.push_back(it);
+    }
+    // The map of the last frame stands when the sun's box and every caster in it are as they were
+    // (a paused game, a menu over a level, a bike standing still).
+    std::uint64_t inputs = hashBytes(glm::value_ptr(lightViewProj), sizeof(Mat4), 0xcbf29ce484222325ull);
+    for (const DrawItem& it : shadowItems_) {
+        const std::uint64_t id = it.geometry->revision;
+        inputs = hashBytes(&id, sizeof id, inputs);
+        inputs = hashBytes(glm::value_ptr(it.model), sizeof(Mat4), inputs);
+    }
+    if (shadowMapValid_ && inputs == shadowInputs_) return true;
+    shadowInputs_ = inputs;
+    shadowMapValid_ = true;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -775,14 +822,6 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glPolygonOffset(1.0f, 2.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    shadowItems_.clear();
-    for (const DrawItem& it : casters_) {
-        const Vec3 c = Vec3(view * Vec4(it.centre, 1));
-        if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
-            c.z - it.radius > depthRange)
-            continue;
-        shadowItems_.push_back(it);
-    }
     instances_.clear();
     groupItems(shadowItems_, kShadowKeyWords, shadowGroups_);
     appendInstances(shadowItems_, shadowGroups_, false);

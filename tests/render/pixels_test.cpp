@@ -191,6 +191,30 @@ TEST_F(RenderPixels, BoxesShadeTheGroundOnTheFarSideFromTheSun) {
     EXPECT_COLOR_NEAR(ground(shaded), ground(sunny), kTol);
 }
 
+TEST_F(RenderPixels, AShadowMapOfCastersThatStoodStillIsKeptAndOneThatMovedIsRedrawn) {
+    Camera* cam = camera({0, 8, -6}, {0, 0, 0});
+    solid("plane", {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1}, {30, 1, 30});
+    MeshRenderer* box = solid("box", {0, 1, -2}, Color::white(), {1, 2, 1});
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 0.6f);
+    sun->transform().setEulerAngles({45, 90, 0});
+    auto ground = [&](Vec3 p) {
+        const Vec3 v = cam->worldToViewportPoint(p, static_cast<float>(width) / height);
+        return luminance(at(static_cast<int>(v.x * width), static_cast<int>((1 - v.y) * height)));
+    };
+    const Vec3 shaded{1.6f, 0, -2}, sunny{-1.6f, 0, 0}, later{1.6f, 0, 1};
+    draw();
+    const int withMap = gl->stats().drawCalls;
+    draw();
+    // Nothing moved: the map stands and only the frame's own draws are made.
+    EXPECT_LT(gl->stats().drawCalls, withMap);
+    EXPECT_LT(ground(shaded), ground(sunny) - 0.2f);
+    box->transform().setPosition({0, 1, 1});
+    draw();
+    EXPECT_EQ(gl->stats().drawCalls, withMap);
+    EXPECT_LT(ground(later), ground(sunny) - 0.2f);
+    EXPECT_NEAR(ground(shaded), ground(sunny), kTol);
+}
+
 TEST_F(RenderPixels, FogBlendsTowardsItsColourWithDistance) {
     camera();
     auto* box = solid("box", {0, 0, 10}, {0.9f, 0.8f, 0.2f, 1}, {40, 40, 1});
