@@ -215,13 +215,15 @@ void GameApp::buildServices() {
     });
 
     PhysicsWorld::install(world_);
+    const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
+    if (!options_.headless)
+        pendingModels_ = std::async(std::launch::async, [root = content / "resources"] { return loadMeshFolder(root, "models"); });
     // Headless: the renderer's state (cameras, lights, particles) runs, nothing is drawn.
     std::unique_ptr<RenderBackend> gl;
     if (!options_.headless) gl = openWindow(options_, windowError_);
     const bool windowed = gl != nullptr;
     auto& renderer = Renderer::install(world_, std::move(gl));
     // Headless it only measures texts, as the window does, so both lay out the same.
-    const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
     UiRenderer::install(world_, renderer, UiDrawSettings{options_.font, content / "resources"});
     if (windowed) {
         sdlInput_ = std::make_unique<SdlInput>(renderer.backend().window()->sdlWindow());
@@ -242,7 +244,16 @@ void GameApp::buildServices() {
                                       return audio.findClip(name);
                                   });
         resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
-        resources->registerLoader(Mesh::kResourceType, meshLoader(content / "resources"));
+        resources->registerLoader(Mesh::kResourceType, [this, read = meshLoader(content / "resources")](
+                                                            const std::string& name) -> std::shared_ptr<void> {
+            if (pendingModels_.valid()) readModels_ = pendingModels_.get();
+            if (auto it = readModels_.find(name); it != readModels_.end()) {
+                std::shared_ptr<Mesh> mesh = std::move(it->second);
+                readModels_.erase(it);
+                return mesh;
+            }
+            return read(name);
+        });
     }
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
     scenes.sceneLoaded.subscribe([this](const SceneInfo& s) { scenesEntered_.push_back(s.name); });

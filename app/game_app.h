@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app_options.h"
@@ -20,6 +21,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/device.h"
+#include "engine/render/mesh.h"
 
 namespace mt {
 
@@ -101,6 +103,10 @@ private:
     std::future<std::vector<SynthClip>> pendingSounds_;
     // The input script, read before the scene loads and played from the scene on.
     std::optional<InputScript> pendingScript_;
+    // In a window the models are read on a thread while the window opens and the scene loads;
+    // the first scene that asks for one takes it from here.
+    std::future<std::unordered_map<std::string, std::shared_ptr<Mesh>>> pendingModels_;
+    std::unordered_map<std::string, std::shared_ptr<Mesh>> readModels_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.
     std::vector<std::string> scenesEntered_;

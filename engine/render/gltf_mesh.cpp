@@ -2,6 +2,9 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -224,6 +227,24 @@ std::shared_ptr<Mesh> loadMeshResource(const std::filesystem::path& resourceRoot
         if (std::filesystem::exists(candidate)) return loadGltfMesh(candidate, error);
     }
     return loadGltfMesh(p, error);
+}
+
+std::unordered_map<std::string, std::shared_ptr<Mesh>> loadMeshFolder(const std::filesystem::path& resourceRoot,
+                                                                      std::string_view folder) {
+    std::unordered_map<std::string, std::shared_ptr<Mesh>> out;
+    if (!ContentFiles::isSafeName(folder)) return out;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(resourceRoot / folder, ec)) {
+        const std::filesystem::path& f = e.path();
+        if (!e.is_regular_file(ec) || (f.extension() != ".gltf" && f.extension() != ".glb")) continue;
+        names.push_back(std::string(folder) + "/" + f.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names)
+        if (auto mesh = loadMeshResource(resourceRoot, name)) out.emplace(name, std::move(mesh));
+    return out;
 }
 
 Registry::ResourceLoader meshLoader(std::filesystem::path resourceRoot) {

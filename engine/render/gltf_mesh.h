@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/core/reflection.h"
 #include "engine/render/mesh.h"
@@ -26,6 +27,13 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
 // climb out of the folder are refused.
 std::shared_ptr<Mesh> loadMeshResource(const std::filesystem::path& resourceRoot, std::string_view name,
                                        std::string* error = nullptr);
+
+// Every model of one folder below `resourceRoot`, by resource name: "models" reads
+// models/cone.gltf as "models/cone", as loadMeshResource would. A file that cannot be read is
+// left out (asking for it later says why); a missing folder gives none. Safe on any thread, so
+// models can be read while the window opens.
+std::unordered_map<std::string, std::shared_ptr<Mesh>> loadMeshFolder(const std::filesystem::path& resourceRoot,
+                                                                      std::string_view folder);
 
 // The loader of "Mesh" resources for a resource store.
 Registry::ResourceLoader meshLoader(std::filesystem::path resourceRoot);

@@ -106,4 +106,18 @@ TEST_F(GltfMesh, BrokenFilesAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(GltfMesh, AFolderOfModelsIsReadByResourceNameLeavingOutWhatCannotBeRead) {
+    std::filesystem::copy_file(file, dir / "models" / "tri2.gltf");
+    std::ofstream(dir / "models" / "junk.gltf") << "{\"asset\": ";
+    std::ofstream(dir / "models" / "notes.txt") << "not a model";
+    const auto models = loadMeshFolder(dir, "models");
+    ASSERT_EQ(models.size(), 2u);
+    for (const char* name : {"models/tri", "models/tri2"}) {
+        ASSERT_TRUE(models.count(name)) << name;
+        EXPECT_EQ(models.at(name)->triangleCount(), 1) << name;
+    }
+    EXPECT_TRUE(loadMeshFolder(dir, "none").empty());
+    EXPECT_TRUE(loadMeshFolder(dir, "../models").empty());
+}
+
 }  // namespace
