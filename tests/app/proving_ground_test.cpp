@@ -218,11 +218,18 @@ TEST(ProvingGround, UnderXvfbTheRideEndsInAPictureOfSkyGroundBikeAndDashboard) {
     ASSERT_EQ(picture->width(), 1280);
     ASSERT_EQ(picture->height(), 720);
     auto bright = [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
-    // Sky above the horizon on the left, clear of the buttons; the grey road below the bike.
-    const Color sky = picture->pixel(40, 150), road = picture->pixel(640, 700);
+    // Sky above the horizon on the left, clear of the buttons; the grey road below the bike. The
+    // road is read across a stretch of the bottom row, since the dashed centre line may lie under
+    // any one pixel of it, depending on where the ride stands when the picture is taken.
+    const Color sky = picture->pixel(40, 150);
     EXPECT_GT(sky.b, sky.r + 0.1f) << sky.r << " " << sky.g << " " << sky.b;
-    EXPECT_LT(std::abs(road.r - road.b), 0.1f) << road.r << " " << road.g << " " << road.b;
-    EXPECT_FALSE(bright(road));
+    Color road{};
+    int greyRoad = 0;
+    for (int x = 540; x <= 740; x += 10) {
+        const Color c = picture->pixel(x, 700);
+        if (std::abs(c.r - c.b) < 0.1f && !bright(c) && greyRoad++ == 0) road = c;
+    }
+    EXPECT_GE(greyRoad, 12) << "of 21 pixels below the bike";
     // The bike and rider stand out of the road in the middle of the picture.
     int bikePixels = 0;
     for (int y = 300; y < 560; ++y)
