@@ -14,6 +14,7 @@ inline constexpr std::string_view bgmVolumeType = "BGM_VOLUME_TYPE";    // int: 
 
 // Keys of the game's own beyond the original set.
 inline constexpr std::string_view tiltSensitivity = "TiltSensitivity";  // float: 0.25 … 4, 1 by default
+inline constexpr std::string_view ghostRide = "GhostRide";  // int: 1 the best ride's ghost rides along (default), 0 not
 
 // The two values of the status keys.
 inline constexpr std::string_view on = "ON";

@@ -102,4 +102,11 @@ bool riderSeated(mt::Component& rider) {
     return timer && *timer == 0 && player && player->parent() != nullptr;
 }
 
+mt::GameObject* referencedObject(mt::Component& c, std::string_view path) { return objectOf(referenceOf(c, path)); }
+
+std::optional<float> floatField(mt::Component& c, std::string_view path) {
+    if (auto* f = static_cast<float*>(fieldOf(c, path, mt::FieldKind::Float))) return *f;
+    return std::nullopt;
+}
+
 }  // namespace bikelink

@@ -18,6 +18,7 @@
 
 namespace mt {
 class Component;
+class GameObject;
 class World;
 }  // namespace mt
 
@@ -39,5 +40,10 @@ void giveReward(const mt::World& world);
 std::optional<bool> riderSeated(const mt::World& world);
 // The same for a rider already found (a BikeAnimation).
 bool riderSeated(mt::Component& rider);
+
+// The object a reference field names ("player", "bikeWheels.wheels.wheelFront"), or null.
+mt::GameObject* referencedObject(mt::Component& c, std::string_view path);
+// A float field ("bikeWheels.setting.Radius"), or none.
+std::optional<float> floatField(mt::Component& c, std::string_view path);
 
 }  // namespace bikelink

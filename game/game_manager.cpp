@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "game/best_time.h"
 #include "game/bike_link.h"
+#include "game/ride_ghost.h"
 #include "game/timer.h"
 #include "game/scene_objects.h"
 #include "host/admanager.h"
@@ -219,11 +220,14 @@ void game_Manager::adBeforeLeaving() {
 }
 
 // The ride's race time against the level's best, on the complete panel's "Card/BestTime" text
-// when the panel has one; the best is stored only when this ride beat it.
+// when the panel has one; the best is stored only when this ride beat it, and so is the ride
+// its ghost rides again.
 void game_Manager::showBestTime() {
     const Timer* timer = world().findObjectOfType<Timer>();
     if (!timer) return;
     const game::BestTimeResult r = game::recordBestTime(mt::Scenes::active().name, timer->elapsed);
+    if (r.improved)
+        if (RideGhost* ghost = world().findObjectOfType<RideGhost>()) ghost->keepRide(r.time);
     if (!levelCompletePanel) return;
     if (mt::Transform* t = levelCompletePanel->transform().find("Card/BestTime"))
         if (auto* text = t->gameObject().getComponent<mt::Text>()) text->text = game::bestTimeCaption(r);

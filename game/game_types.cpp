@@ -17,6 +17,7 @@
 #include "game/level_selection.h"
 #include "game/menu_manager.h"
 #include "game/pause_audio_toggles.h"
+#include "game/ride_ghost.h"
 #include "game/scene_link.h"
 #include "game/sound_controllers.h"
 #include "game/level_track.h"
@@ -186,6 +187,10 @@ void registerGameTypes() {
     r.component<OnHitGround>("OnHitGround")
         .field("Manager", &OnHitGround::Manager)
         .op("levelFailed", &OnHitGround::levelFailed);
+
+    r.component<RideGhost>("RideGhost")
+        .field("sampleInterval", &RideGhost::sampleInterval)
+        .field("tint", &RideGhost::tint);
 
     r.component<Timer>("Timer")
         .field("elapsed", &Timer::elapsed)

@@ -245,6 +245,7 @@ private:
     void appendInstances(const std::vector<DrawItem>& items, std::vector<DrawGroup>& groups, bool normals);
     void uploadInstances(GLuint buffer);
     void pointInstances(GLuint buffer, std::size_t first);
+    void drawSingleLayer(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups);
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
     void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
@@ -290,6 +291,9 @@ private:
     std::vector<DrawItem> opaque_, blended_, casters_, shadowItems_, scratchItems_;
     std::vector<DrawGroup> opaqueGroups_, blendedGroups_, shadowGroups_, scratchGroups_;
     std::vector<InstanceData> instances_;
+    // Translucent bodies, drawn last (Material::singleLayer), one group per object.
+    std::vector<DrawItem> singleLayer_;
+    std::vector<DrawGroup> singleLayerGroups_;
     std::vector<Light*> points_;
     std::vector<ParticleVertex> particleVerts_;
     std::vector<GpuVertex> uploadVerts_;
@@ -645,6 +649,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     opaque_.clear();
     blended_.clear();
     casters_.clear();
+    singleLayer_.clear();
     const glm::mat4 vpT = glm::transpose(viewProj);
     const Vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
                             vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
@@ -682,7 +687,10 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         const float rest[8] = {mat.color.r, mat.color.g, mat.color.b, mat.color.a,
                                mat.tiling.x, mat.tiling.y, mat.offset.x, mat.offset.y};
         for (int i = 0; i < 8; ++i) item.key[5 + i] = bits(rest[i]);
-        (mat.blends() ? blended_ : opaque_).push_back(item);
+        if (mat.transparent && mat.singleLayer)
+            singleLayer_.push_back(item);
+        else
+            (mat.blends() ? blended_ : opaque_).push_back(item);
     });
     std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
 
@@ -713,6 +721,9 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     blendedGroups_.clear();
     for (std::size_t i = 0; i < blended_.size(); ++i) blendedGroups_.push_back({i, 1, 0});
     appendInstances(blended_, blendedGroups_, true);
+    singleLayerGroups_.clear();
+    for (std::size_t i = 0; i < singleLayer_.size(); ++i) singleLayerGroups_.push_back({i, 1, 0});
+    appendInstances(singleLayer_, singleLayerGroups_, true);
     uploadInstances(instanceVbo_);
 
     glUseProgram(lit_.id);
@@ -759,6 +770,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     glUseProgram(lit_.id);
     drawMeshes(blended_, blendedGroups_, true);
     drawParticles(w, cam, viewProj);
+    drawSingleLayer(singleLayer_, singleLayerGroups_);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -961,6 +973,50 @@ void GlBackend::drawMeshes(const std::vector<DrawItem>& items, const std::vector
         ++stats_.drawCalls;
         stats_.triangles += it.geometry->indexCount / 3 * group.count;
     }
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+// A translucent body is one surface: its depth goes in first, with no colour, so that the colour
+// pass that follows (blended, at the depth laid or nearer) shades only the nearest of its faces.
+void GlBackend::drawSingleLayer(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups) {
+    if (groups.empty()) return;
+    glUseProgram(lit_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (const bool colour : {false, true}) {
+        glColorMask(colour, colour, colour, colour);
+        glDepthMask(colour ? GL_FALSE : GL_TRUE);
+        if (colour) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        for (const DrawGroup& group : groups) {
+            const DrawItem& it = items[group.first];
+            const Material& m = it.renderer->activeMaterial();
+            glFrontFace(it.mirrored ? GL_CCW : GL_CW);
+            glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform4f(lit_["u_tint"], m.tint.r, m.tint.g, m.tint.b, m.tint.a);
+            glUniform4f(lit_["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
+            glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, it.texture);
+            glBindVertexArray(it.geometry->vao);
+            pointInstances(instanceVbo_, group.instance);
+            glDrawElementsInstanced(GL_TRIANGLES, it.geometry->indexCount, GL_UNSIGNED_INT, nullptr, group.count);
+            ++stats_.drawCalls;
+            stats_.triangles += it.geometry->indexCount / 3 * group.count;
+        }
+    }
+    // Every other pass draws untinted.
+    glUniform4f(lit_["u_tint"], 0, 0, 0, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);

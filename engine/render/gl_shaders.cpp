@@ -51,6 +51,7 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
 uniform vec4 u_color;
+uniform vec4 u_tint;  // mixed over the surface's colour by its alpha; 0 but for a tinted body
 uniform sampler2D u_texture;
 uniform int u_unlit;
 uniform vec3 u_cameraPos;
@@ -90,7 +91,7 @@ float sunVisibility(vec3 n) {
 
 void main() {
     vec4 base = u_color * v_color * texture(u_texture, v_uv);
-    vec3 rgb = base.rgb;
+    vec3 rgb = mix(base.rgb, u_tint.rgb, u_tint.a);
     if (u_unlit == 0) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;

@@ -32,6 +32,13 @@ struct Material {
     // Drawn after the opaque pass, back to front, blended by alpha. The vertex-colour shading
     // always blends.
     bool transparent = false;
+    // With `transparent`: drawn as one translucent body after everything else (a ghost): only the
+    // nearest of its own surfaces shows, so its inside and far side never shine through and
+    // each of its pixels is blended once.
+    bool singleLayer = false;
+    // For a single-layer body: a colour mixed over its own by the tint's alpha (1: the tint alone,
+    // still lit), so that a ghost reads as a ghost whatever the colours of its model.
+    Color tint = Color::clear();
 
     // The sky: a gradient from the ground colour through the horizon to the zenith, multiplied by
     // "_Tint" × 2 so that the neutral tint is mid grey.

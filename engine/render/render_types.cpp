@@ -40,7 +40,9 @@ void registerRenderTypes() {
         .field("tiling", &Material::tiling)
         .field("offset", &Material::offset)
         .field("shading", &Material::shading)
-        .field("transparent", &Material::transparent);
+        .field("transparent", &Material::transparent)
+        .field("singleLayer", &Material::singleLayer)
+        .field("tint", &Material::tint);
 
     r.component<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
