@@ -6,6 +6,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/toggle.h"
 #include "engine/core/transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -18,6 +20,7 @@
 #include "game/menu_manager.h"
 #include "game/pause_audio_toggles.h"
 #include "game/ride_ghost.h"
+#include "game/ride_settings.h"
 #include "game/scene_link.h"
 #include "game/sound_controllers.h"
 #include "game/level_track.h"
@@ -118,6 +121,10 @@ void registerMenuTypes() {
         .field("from", &SceneLink::from)
         .field("survive", &SceneLink::survive)
         .op("Open", &SceneLink::Open);
+    r.component<RideSettings>("RideSettings")
+        .field("ghostToggle", &RideSettings::ghostToggle)
+        .field("sensitivitySlider", &RideSettings::sensitivitySlider)
+        .field("sensitivityValue", &RideSettings::sensitivityValue);
     r.component<PanelSwitch>("PanelSwitch").op("Show", &PanelSwitch::Show).op("Hide", &PanelSwitch::Hide);
 }
 
