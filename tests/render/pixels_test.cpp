@@ -295,6 +295,37 @@ TEST_F(RenderPixels, VertexColourAlphaBlendsOverWhatIsBehind) {
     }
 }
 
+// A translucent body (a ghost) is one surface: where its parts and their far sides lie behind
+// one another, the picture behind it is blended once, and its tint replaces its own colour.
+TEST_F(RenderPixels, ASingleLayerBodyBlendsOnceWhateverLiesBehindItsFrontFace) {
+    Camera* cam = camera();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    auto body = [&](Vec3 pos) {
+        MeshRenderer* r = solid("box", pos, {1, 0, 0, 0.5f}, {2, 2, 2});
+        r->material.shading = Shading::UnlitVertexColor;
+        r->material.transparent = true;
+        r->material.singleLayer = true;
+        return r;
+    };
+    MeshRenderer* front = body({0, 0, 4});
+    MeshRenderer* back = body({0, 0, 5});  // overlaps the first along the view
+    draw();
+    // Blended once: not a second time for the box's far side or for the box behind it.
+    EXPECT_COLOR_NEAR(centre(), Color(0.5f, 0, 0.5f), kTol);
+
+    for (MeshRenderer* r : {front, back}) r->material.tint = {0, 1, 0, 1};
+    draw();
+    EXPECT_COLOR_NEAR(centre(), Color(0, 0.5f, 0.5f), kTol);
+
+    // Behind an opaque wall it does not show at all.
+    solid("box", {0, 0, 2.5f}, {1, 1, 1, 1}, {1, 1, 0.1f});
+    draw();
+    const Color c = centre();
+    EXPECT_NEAR(c.g, c.r, kTol);  // the lit wall's own grey, no green of the body over it
+    EXPECT_NEAR(c.b, c.r, 0.1f);
+}
+
 TEST_F(RenderPixels, ParticlesDrawAsSoftDiscs) {
     Camera* cam = camera();
     cam->clearFlags = CameraClear::SolidColor;
