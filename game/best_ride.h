@@ -2,8 +2,9 @@
 //
 // A ride is the motion of the bike's and the rider's visible parts: a list of parts (each named
 // by its path below the bike or the rider, hanging from another part or from the world) and, at
-// a steady rate of the race clock, every part's position and rotation relative to the part it
-// hangs from. The wheels' spin is not kept: the ghost turns its wheels by the way it travels.
+// a sequence of race-clock times (a few hundredths of a second apart), every part's position and
+// rotation relative to the part it hangs from. The wheels' spin is not kept: the ghost turns its
+// wheels by the way it travels.
 //
 // On disk it is a small binary file: a header with a version, the level it belongs to and its
 // race time, the parts, then the samples. Parts that never move in the ride are written once;

@@ -33,8 +33,9 @@ class Transform;
 
 class RideGhost : public mt::Component {
 public:
-    // Race time between samples: 25 a second follow a jump's arc and the rider's lean closely
-    // and keep level 1's ride near a hundred kilobytes.
+    // The least race time between two samples: at most 25 a second (20 at 60 frames a second,
+    // every third frame), which follow a jump's arc and the rider's lean closely and keep level
+    // 1's 30 s ride under 80 kilobytes.
     float sampleInterval = 0.04f;
     // The ghost's colour (its alpha is its opacity); the parts keep a fifth of their own.
     mt::Color tint{0.62f, 0.88f, 1.0f, 0.45f};
