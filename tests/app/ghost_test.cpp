@@ -215,3 +215,30 @@ TEST(Ghost, IsOnlyMeshes) {
             return true;
         });
 }
+
+// As a player does it: the level completed, 重试 on the complete panel, and the level that loads
+// again already races the ride just made.
+TEST(Ghost, RetryOnTheCompletePanelRacesTheRideJustMade) {
+    TempDir dir;
+    nlohmann::json script = nlohmann::json::parse(readFile(kRide));
+    script["events"].push_back({{"t", 32.0}, {"tap", "/GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton"}});
+    const auto input = dir / "retry.json";
+    std::ofstream(input) << script.dump();
+    AppOptions o;
+    o.scene = "level1";
+    o.host = "recording";
+    o.headless = true;
+    o.seconds = 34;
+    o.prefs = dir / "prefs.db";
+    o.input = input;
+    GameApp app(o);
+    app.world().log().setEcho(false);
+    ASSERT_EQ(app.run(), 0);
+    const auto scenes = app.report().json()["scenes"];
+    ASSERT_EQ(scenes.size(), 2u) << scenes.dump();  // level 1, then level 1 again
+    const RideGhost* ghost = app.world().findObjectOfType<RideGhost>();
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_TRUE(ghost->showing());
+    EXPECT_GT(ghost->ghostRide().sampleCount(), 500u);
+}
+
