@@ -20,7 +20,7 @@ using namespace mt;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr int kFrames = 1860;  // to the finish, crossed at about 30.5 s
+constexpr int kFrames = 1860;  // past the finish, which the recorded ride crosses at about 21.3 s
 
 const std::filesystem::path& scratch() {
     static const std::filesystem::path dir = [] {

@@ -45,6 +45,8 @@ std::unique_ptr<GameApp> level(const std::filesystem::path& input, const std::st
     o.input = input;
     o.prefs = scratch() / "prefs.db";
     std::filesystem::remove(o.prefs);
+    // A first attempt, every iteration: no best ride's ghost left by the last one.
+    std::filesystem::remove_all(o.prefs.string() + "-rides");
     auto app = std::make_unique<GameApp>(o);
     app->world().log().setEcho(false);
     if (app->run() != 0) return nullptr;

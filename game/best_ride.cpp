@@ -195,6 +195,7 @@ bool BestRide::decode(std::span<const std::uint8_t> bytes, std::string_view want
             return refuse(why, "damaged");
         ps[p].parent = parent;
         ps[p].spins = flags[p] & kSpins;
+        ps[p].still = !(flags[p] & (kMoves | kTurns | kSpins));
         rest[p].position = {v[0], v[1], v[2]};
         rest[p].rotation = mt::Quat(v[3], v[4], v[5], v[6]);
         const float len2 = glm::dot(rest[p].rotation, rest[p].rotation);

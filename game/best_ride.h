@@ -28,6 +28,7 @@ struct RidePart {
     std::string path;  // "bike:MainBody/Handlebar", "rider:Pelvis/Torso"; "bike:" alone is the bike's root
     int parent = -1;   // the part it hangs from (an earlier one), or -1: the world
     bool spins = false;  // a wheel: its rotation is the ghost's own
+    bool still = false;  // read from a file: it never moves in the ride, so it is posed once
 };
 
 struct RidePose {

@@ -236,7 +236,7 @@ void RideGhost::poseGhost(float t) {
     const game::BestRide::Cursor at = ghost_.locate(t);
     for (std::size_t p = 0; p < ghostParts_.size(); ++p) {
         Transform* g = ghostParts_[p].get();
-        if (!g) continue;
+        if (!g || (posed_ && ghost_.parts[p].still)) continue;
         const game::RidePose pose = ghost_.at(at, p);
         g->setLocalPosition(pose.position);
         g->setLocalRotation(pose.rotation);

@@ -35,7 +35,7 @@ class RideGhost : public mt::Component {
 public:
     // The least race time between two samples: at most 25 a second (20 at 60 frames a second,
     // every third frame), which follow a jump's arc and the rider's lean closely and keep level
-    // 1's 30 s ride under 80 kilobytes.
+    // 1's 21 s ride at 55 kilobytes.
     float sampleInterval = 0.04f;
     // The ghost's colour (its alpha is its opacity); the parts keep a fifth of their own.
     mt::Color tint{0.62f, 0.88f, 1.0f, 0.45f};

@@ -20,7 +20,10 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "game/game_manager.h"
 #include "game/ride_ghost.h"
+#include "engine/input/input_service.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/app/run_game.h"
 #include "tests/platform/temp_dir.h"
 
@@ -30,12 +33,16 @@ using namespace mt::test;
 namespace {
 
 // Level 1's recorded ride with every press after the start button `late` seconds later: the
-// same ride, finished that much slower (for short delays: the bike standing at the start a
-// second longer settles differently, and the ride no longer makes it).
+// same ride, finished that much slower.
 std::filesystem::path lateRide(const TempDir& dir, float late) {
     nlohmann::json script = nlohmann::json::parse(readFile(defaultContentFolder() / "replays" / "level1.json"));
-    for (auto& e : script["events"])
-        if (e["t"].get<double>() > 1.1) e["t"] = e["t"].get<double>() + late;
+    const int start = 50;  // the step of the start button's tap
+    for (auto& e : script["events"]) {
+        if (e.contains("step") && e["step"].get<int>() > start)
+            e["step"] = e["step"].get<int>() + static_cast<int>(std::lround(late / 0.02f));
+        else if (e.contains("t") && e["t"].get<double>() > start * 0.02 + 0.1)
+            e["t"] = e["t"].get<double>() + late;
+    }
     const auto file = dir / ("late" + std::to_string(late) + ".json");
     std::ofstream(file) << script.dump();
     return file;
@@ -220,25 +227,36 @@ TEST(Ghost, IsOnlyMeshes) {
 // again already races the ride just made.
 TEST(Ghost, RetryOnTheCompletePanelRacesTheRideJustMade) {
     TempDir dir;
-    nlohmann::json script = nlohmann::json::parse(readFile(kRide));
-    script["events"].push_back({{"t", 32.0}, {"tap", "/GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton"}});
-    const auto input = dir / "retry.json";
-    std::ofstream(input) << script.dump();
     AppOptions o;
     o.scene = "level1";
     o.host = "recording";
     o.headless = true;
-    o.seconds = 34;
+    o.seconds = 60;
     o.prefs = dir / "prefs.db";
-    o.input = input;
+    o.input = kRide;
     GameApp app(o);
-    app.world().log().setEcho(false);
-    ASSERT_EQ(app.run(), 0);
+    World& w = app.world();
+    w.log().setEcho(false);
+    int code = 0;
+    ASSERT_TRUE(app.begin(code));
+    auto complete = [&] { return game_Manager::instance && game_Manager::instance->isLevelComplete; };
+    int f = 0;
+    while (!complete() && f++ < 60 * 45) app.frame(1.0f / 60);
+    ASSERT_TRUE(complete());
+    for (int i = 0; i < 30; ++i) app.frame(1.0f / 60);
+    GameObject* retry = w.find("GameManager/LevelCanvas/LevelCompletePanel/Card/RetryButton");
+    ASSERT_NE(retry, nullptr);
+    auto& in = *w.service<InputService>();
+    const Vec2 at = retry->getComponent<RectTransform>()->screenCenter();
+    in.feedTouch(9, TouchPhase::Began, at);
+    app.frame(1.0f / 60);
+    in.feedTouch(9, TouchPhase::Ended, at);
+    for (int i = 0; i < 30; ++i) app.frame(1.0f / 60);
+    app.end();
     const auto scenes = app.report().json()["scenes"];
     ASSERT_EQ(scenes.size(), 2u) << scenes.dump();  // level 1, then level 1 again
-    const RideGhost* ghost = app.world().findObjectOfType<RideGhost>();
+    const RideGhost* ghost = w.findObjectOfType<RideGhost>();
     ASSERT_NE(ghost, nullptr);
     EXPECT_TRUE(ghost->showing());
-    EXPECT_GT(ghost->ghostRide().sampleCount(), 500u);
+    EXPECT_GT(ghost->ghostRide().sampleCount(), 300u);
 }
-
