@@ -427,55 +427,34 @@ void World::scheduleCall(Component& c, const OpDesc& op, float delay, float inte
     (runningCalls_ ? newCalls_ : calls_).push_back(std::move(call));
 }
 
-void World::runCalls() {
-    runningCalls_ = true;
-    bool removed = false;
-    for (std::size_t i = 0; i < calls_.size(); ++i) {
-        DelayedCall& call = calls_[i];
-        Component* c = call.target.get();
-        if (!c || c->pendingDestroy_) {
-            call.target = nullptr;
-            removed = true;
-            continue;
-        }
-        if (call.fixed || call.due > time_.time || call.frame >= time_.frameCount) continue;
-        if (call.interval < 0) {
-            call.target = nullptr;
-            removed = true;
-        } else {
-            call.due += std::max(call.interval, 1e-6f);
-            if (call.due < time_.time) call.due = time_.time;
-        }
-        call.op->call(*c, Value{});
-    }
-    runningCalls_ = false;
-    if (removed) std::erase_if(calls_, [](const DelayedCall& d) { return !d.target; });
-    for (auto& n : newCalls_) calls_.push_back(std::move(n));
-    newCalls_.clear();
-}
+void World::runCalls() { runDueCalls(false); }
+void World::runFixedCalls() { runDueCalls(true); }
 
-void World::runFixedCalls() {
-    // Fixed time is a sum of float step lengths, a little short of the round figure: a call due
-    // 3 s on runs in the step that is within a quarter step of it, not in the one after.
-    const double kSlack = 0.25 * time_.fixedDeltaTime;
+// Runs the calls of one clock that are due: the frame's calls by game time (never in the frame
+// that made them), or the fixed step's by fixed time. Fixed time is a sum of float step lengths, a
+// little short of the round figure: a call due 3 s on runs in the step that is within a quarter
+// step of it, not in the one after.
+void World::runDueCalls(bool fixed) {
+    const double now = fixed ? time_.fixedTime : time_.time;
+    const double slack = fixed ? 0.25 * time_.fixedDeltaTime : 0.0;
     runningCalls_ = true;
     bool removed = false;
     for (std::size_t i = 0; i < calls_.size(); ++i) {
         DelayedCall& call = calls_[i];
-        if (!call.fixed) continue;
+        if (call.fixed != fixed) continue;
         Component* c = call.target.get();
         if (!c || c->pendingDestroy_) {
             call.target = nullptr;
             removed = true;
             continue;
         }
-        if (call.due > time_.fixedTime + kSlack) continue;
+        if (call.due > now + slack || (!fixed && call.frame >= time_.frameCount)) continue;
         if (call.interval < 0) {
             call.target = nullptr;
             removed = true;
         } else {
             call.due += std::max(call.interval, 1e-6f);
-            if (call.due < time_.fixedTime) call.due = time_.fixedTime;
+            if (call.due < now) call.due = now;
         }
         call.op->call(*c, Value{});
     }

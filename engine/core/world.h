@@ -163,6 +163,7 @@ private:
     int bucketFor(Component& c);
     void runCalls();
     void runFixedCalls();
+    void runDueCalls(bool fixed);
     void resumeWaiting(std::vector<RoutineState*>& list, WaitKind kind);
     void resume(RoutineState* s);
     void file(RoutineState* s);
