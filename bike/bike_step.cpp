@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "bike/bike_control.h"
+#include "bike/skidmarks.h"
 #include "common/pref_keys.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -37,9 +38,9 @@ bool soundOn() { return Prefs::getString(prefkey::soundStatus) == prefkey::on; }
 
 void setEmission(ParticleSystem& p, bool on) { p.emissionEnabled = on; }
 
-// The skid-mark emitter that may sit on a physics wheel's object; it comes with its own type.
+// The skid-mark emitter that may sit on a physics wheel's object, found by its class.
 void switchSkidmarks(WheelCollider& c, bool on) {
-    if (Component* skid = c.gameObject().getComponent("WheelSkidmarks")) skid->setEnabled(on);
+    if (auto* skid = c.gameObject().getComponent<WheelSkidmarks>()) skid->setEnabled(on);
 }
 
 }  // namespace

@@ -32,11 +32,12 @@ void foldFloats(std::uint64_t& h, std::initializer_list<float> values) {
 }
 
 void foldBodies(std::uint64_t& h, const GameObject& root) {
-    for (const Rigidbody* b : root.getComponentsInChildren<Rigidbody>(true)) {
+    // Every step: walked in place, so that the hash costs no allocation.
+    root.forEachComponentInChildren<Rigidbody>(true, [&](const Rigidbody* b) {
         const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
         const Quat q = b->rotation();
         foldFloats(h, {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
-    }
+    });
 }
 
 }  // namespace

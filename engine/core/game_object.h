@@ -103,11 +103,18 @@ public:
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
+        forEachComponentInChildren<T>(includeInactive, [&](T* t) { out.push_back(t); });
+        return out;
+    }
+    // Calls `f(T*)` for every T of this object and its descendants, in the order of
+    // getComponentsInChildren, without making a list.
+    template <class T, class F>
+    void forEachComponentInChildren(bool includeInactive, F&& f) const {
         visit(includeInactive, [&](const GameObject& o) {
-            for (auto* t : o.getComponents<T>()) out.push_back(t);
+            for (auto& c : o.components_)
+                if (auto* t = componentCast<T>(c.get()); t && !c->pendingDestroy_) f(t);
             return true;
         });
-        return out;
     }
     template <class T>
     T* getComponentInParent() const {

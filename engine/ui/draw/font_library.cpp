@@ -143,28 +143,36 @@ bool FontFace::rasterize(char32_t c, int px, unsigned style, GlyphBitmap& out) {
 
 // ---------------------------------------------------------------- FontLibrary
 
-FontLibrary::FontLibrary(FontSettings settings) : settings_(std::move(settings)) {
+FontLibrary::FontLibrary(FontSettings settings) : settings_(std::move(settings)) {}
+
+// The faces are opened on first use: a run that never lays out a text (a headless ride) pays
+// nothing for fontconfig's set-up and the CJK face.
+void FontLibrary::load() const {
+    if (loaded_) return;
+    loaded_ = true;
+    auto& self = const_cast<FontLibrary&>(*this);
     useFontconfig();
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) {
-        problem_ = "FreeType could not start; texts are drawn as boxes";
+        self.problem_ = "FreeType could not start; texts are drawn as boxes";
         return;
     }
-    library_ = lib;
+    self.library_ = lib;
     if (!settings_.fontFile.empty()) {
-        regular_ = open({settings_.fontFile, 0});
-        if (!regular_) problem_ = "cannot open the font file " + settings_.fontFile.string() + "; using the system's Chinese font";
+        self.regular_ = self.open({settings_.fontFile, 0});
+        if (!regular_) self.problem_ = "cannot open the font file " + settings_.fontFile.string() + "; using the system's Chinese font";
     }
     if (!regular_) {
-        if (auto f = findCjkFont(false)) regular_ = open(*f);
+        if (auto f = findCjkFont(false)) self.regular_ = self.open(*f);
         if (regular_) {
-            if (auto b = findCjkFont(true)) bold_ = open(*b);
+            if (auto b = findCjkFont(true)) self.bold_ = self.open(*b);
         }
     }
-    if (!regular_) problem_ = "no font with Chinese glyphs found (install fonts-noto-cjk or pass --font); texts are drawn as boxes";
+    if (!regular_) self.problem_ = "no font with Chinese glyphs found (install fonts-noto-cjk or pass --font); texts are drawn as boxes";
 }
 
 FontLibrary::~FontLibrary() {
+    if (!loaded_) return;
     faces_.clear();
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
     doneWithFontconfig();
@@ -203,6 +211,7 @@ FontFace* FontLibrary::open(const FontFile& file) {
 }
 
 FontLibrary::Choice FontLibrary::face(std::string_view name, bool bold) {
+    load();
     FontFace* base = regular_;
     if (!name.empty()) {
         auto it = named_.find(std::string(name));

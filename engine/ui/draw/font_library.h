@@ -100,9 +100,17 @@ public:
         bool embolden = false;
     };
     Choice face(std::string_view name, bool bold);
-    FontFace* defaultFace() const { return regular_; }
+    FontFace* defaultFace() const {
+        load();
+        return regular_;
+    }
     // Why there is no default face, or which fallbacks were taken; empty when all went as asked.
-    const std::string& problem() const { return problem_; }
+    const std::string& problem() const {
+        load();
+        return problem_;
+    }
+    // Whether the faces have been opened (they are on first use).
+    bool loaded() const { return loaded_; }
 
     // The face fontconfig offers for Simplified Chinese text (regular or bold), when there is one
     // that really covers Chinese. A bold request is answered only by a bold design.
@@ -110,6 +118,7 @@ public:
 
 private:
     FontFace* open(const FontFile& f);
+    void load() const;
     std::optional<std::filesystem::path> resolveResource(std::string_view name) const;
 
     void* library_ = nullptr;  // FT_Library
@@ -119,6 +128,7 @@ private:
     FontFace* bold_ = nullptr;
     std::unordered_map<std::string, FontFace*> named_;  // by resource name; unknown ones map to the default
     std::string problem_;
+    mutable bool loaded_ = false;
 };
 
 }  // namespace mt

@@ -74,7 +74,8 @@ UiRenderer::~UiRenderer() {
 UiRenderer& UiRenderer::install(World& w, Renderer& renderer, const UiDrawSettings& settings) {
     if (UiRenderer* existing = w.service<UiRenderer>()) return *existing;
     auto fonts = std::make_shared<FontLibrary>(FontSettings{settings.fontFile, settings.resourceRoot});
-    if (!fonts->problem().empty()) w.log().write(fonts->problem());
+    // Headless, the fonts open with the first text measured, and say then what went wrong.
+    if (!renderer.headless() && !fonts->problem().empty()) w.log().write(fonts->problem());
     UiRenderer& ui = w.addService<UiRenderer>(renderer.headless() ? nullptr : &renderer.backend(), fonts, settings.resourceRoot);
     if (!renderer.headless()) {
         ui.renderer_ = &renderer;
@@ -390,6 +391,7 @@ Vec2 UiRenderer::measure(const Text& t, std::optional<float> wrapWidth) {
     const int px = pixelSizeFor(t.fontSize, ppu);
     if (ppu <= 0 || px <= 0) return {0, 0};
     CurrentWorld current(t.world());
+    if (!fonts_->loaded() && !fonts_->problem().empty()) t.world().log().write(fonts_->problem());
     const FontLibrary::Choice choice = fonts_->face(t.font, wantsBold(t.fontStyle));
     TextLayoutParams p;
     p.face = choice.face;
