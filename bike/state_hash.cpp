@@ -15,7 +15,7 @@ namespace mt {
 
 namespace {
 
-void fold(std::uint64_t& h, const void* data, std::size_t n) {
+void foldBytes(std::uint64_t& h, const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < n; ++i) {
         h ^= p[i];
@@ -27,27 +27,33 @@ void foldFloats(std::uint64_t& h, std::initializer_list<float> values) {
     for (float v : values) {
         std::uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        fold(h, &bits, sizeof bits);
+        foldBytes(h, &bits, sizeof bits);
     }
-}
-
-void foldBodies(std::uint64_t& h, const GameObject& root) {
-    // Every step: walked in place, so that the hash costs no allocation.
-    root.forEachComponentInChildren<Rigidbody>(true, [&](const Rigidbody* b) {
-        const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
-        const Quat q = b->rotation();
-        foldFloats(h, {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
-    });
 }
 
 }  // namespace
 
+void StateHash::fold(Bodies& cache, const GameObject& root) {
+    const std::uint64_t edits = GameObject::hierarchyEdits();
+    if (cache.root != &root || cache.edits != edits) {
+        cache.root = &root;
+        cache.edits = edits;
+        cache.list.clear();
+        root.forEachComponentInChildren<Rigidbody>(true, [&](const Rigidbody* b) { cache.list.push_back(b); });
+    }
+    for (const Rigidbody* b : cache.list) {
+        const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
+        const Quat q = b->rotation();
+        foldFloats(hash_, {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
+    }
+}
+
 void StateHash::fixedStep(World& world, float) {
     ++steps_;
-    fold(hash_, &steps_, sizeof steps_);
-    if (const BikeControl* bike = findBike(world)) foldBodies(hash_, bike->gameObject());
+    foldBytes(hash_, &steps_, sizeof steps_);
+    if (const BikeControl* bike = findBike(world)) fold(bike_, bike->gameObject());
     if (const BikeAnimation* rider = BikeAnimation::instance.get(); rider && rider->player)
-        foldBodies(hash_, rider->player->gameObject());
+        fold(rider_, rider->player->gameObject());
 }
 
 std::string StateHash::hex() const {

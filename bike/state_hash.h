@@ -7,10 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/service.h"
 
 namespace mt {
+
+class GameObject;
+class Rigidbody;
 
 class StateHash : public Service {
 public:
@@ -20,6 +24,16 @@ public:
     std::string hex() const;
 
 private:
+    // The rigid bodies under one root, in hierarchy order, gathered again only when the root
+    // changes or the hierarchies do.
+    struct Bodies {
+        const GameObject* root = nullptr;
+        std::uint64_t edits = 0;
+        std::vector<const Rigidbody*> list;
+    };
+    void fold(Bodies& cache, const GameObject& root);
+
+    Bodies bike_, rider_;
     std::uint64_t hash_ = 14695981039346656037ull;
     long long steps_ = 0;
 };

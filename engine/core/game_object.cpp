@@ -76,6 +76,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, std::type_index type
     if (!raw->type_) raw->type_ = Registry::global().find(type);
     raw->classId_ = detail::componentClassId(typeid(*raw));
     components_.push_back(std::move(c));
+    detail::hierarchyEdited();
     world_->attached(*this, *raw);
     return raw;
 }

@@ -24,6 +24,11 @@ namespace detail {
 // A dense id for each class of component, handed out when one of its objects is first attached.
 int componentClassId(std::type_index type);
 constexpr int kMaxComponentClasses = 1024;
+// Grows with every change to which objects hang under which and which components they hold
+// (a parent set, an object made under a parent, a component attached, anything marked for
+// destruction), so that a list gathered from a hierarchy knows when to gather it again.
+inline std::atomic<std::uint64_t> hierarchyEdits{0};
+inline void hierarchyEdited() { hierarchyEdits.fetch_add(1, std::memory_order_relaxed); }
 // For one type T looked for: per component class, how to reach T from the Component, found by one
 // dynamic_cast the first time. 0: not known yet; 1: not a T; otherwise 4 × offset + 2.
 template <class T>
@@ -123,6 +128,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The count of hierarchy edits so far, in every world (see detail::hierarchyEdits).
+    static std::uint64_t hierarchyEdits() { return detail::hierarchyEdits.load(std::memory_order_relaxed); }
 
     // Every component that registers `operation` runs it; a name none registers is logged and dropped.
     // Returns how many components ran it.

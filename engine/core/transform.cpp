@@ -57,6 +57,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     Quat rot = rotation();
     Vec3 scale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
+    detail::hierarchyEdited();
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (worldPositionStays) {

@@ -68,6 +68,7 @@ GameObject* World::createObject(std::string name, Transform* parent) {
     if (parent) {
         raw->transform_->parent_ = parent;
         parent->children_.push_back(raw->transform_);
+        detail::hierarchyEdited();
         raw->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
         raw->scene_ = parent->gameObject().scene_;
     }
@@ -251,6 +252,7 @@ void World::runList() {
 
 void World::destroy(GameObject* o) {
     if (!o || o->pendingDestroy_) return;
+    detail::hierarchyEdited();
     o->visit(true, [](const GameObject& g) {
         const_cast<GameObject&>(g).pendingDestroy_ = true;
         return true;
@@ -265,6 +267,7 @@ void World::destroy(Component* c) {
         return;
     }
     c->pendingDestroy_ = true;
+    detail::hierarchyEdited();
     destroyQueue_.push_back(c);
 }
 
@@ -309,6 +312,7 @@ void World::flushDestroyed() {
 }
 
 void World::destroyNow(GameObject* root) {
+    detail::hierarchyEdited();
     std::vector<GameObject*> all;
     root->visit(true, [&](const GameObject& g) {
         all.push_back(const_cast<GameObject*>(&g));
@@ -356,6 +360,7 @@ void World::destroyNow(GameObject* root) {
 }
 
 void World::destroyComponentNow(Component* c) {
+    detail::hierarchyEdited();
     GameObject& o = *c->object_;
     stopRoutines(*c);
     if (c->live_) componentDisable(*c);

@@ -881,13 +881,15 @@ void PhysicsImpl::sync() {
 
 void PhysicsImpl::syncForQuery() {
     if (topologyDirty) return sync();
+    // A query sees colliders where their objects stand now. Their fields (shape, trigger,
+    // material) are read by the step's own sync and take effect at the next step, so a query
+    // need not look at them: it only looks for standalone colliders that moved.
     for (ColliderState* s : colliders) {
-        const Collider& c = *s->owner;
-        if (c.shapeKey() != s->key || c.revision_ != s->revision || (s->data.shape && c.isTrigger != s->trigger)) return sync();
-        if (s->object && c.transform().version() != s->version) {
-            if (!nearlyEqual(c.transform().lossyScale(), s->scale, 1e-5f)) return sync();
-            placeStandalone(*s);
-        }
+        if (!s->object) continue;
+        const Transform& t = s->owner->gameObject().transform();
+        if (t.version() == s->version) continue;
+        if (!nearlyEqual(t.lossyScale(), s->scale, 1e-5f)) return sync();
+        placeStandalone(*s);
     }
     for (auto& b : bodies) {
         const Rigidbody& r = *b->owner;
@@ -918,11 +920,16 @@ void PhysicsImpl::step(float dt) {
 }
 
 namespace {
-bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+// Any infinity or NaN among the numbers turns the sum of their products with zero into a NaN: one
+// test for all of them instead of one branch each.
+bool finite(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f == 0.0f; }
+// The pose's own numbers: a rotation basis with finite entries has a finite quaternion.
 bool finite(const btTransform& t) {
-    const btQuaternion q = t.getRotation();
-    return finite(t.getOrigin()) && std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) &&
-           std::isfinite(q.w());
+    const btMatrix3x3& m = t.getBasis();
+    const btVector3& o = t.getOrigin();
+    float sum = o.x() * 0.0f + o.y() * 0.0f + o.z() * 0.0f;
+    for (int i = 0; i < 3; ++i) sum += m[i].x() * 0.0f + m[i].y() * 0.0f + m[i].z() * 0.0f;
+    return sum == 0.0f;
 }
 }  // namespace
 
