@@ -85,8 +85,11 @@ namespace {
 // The first hit below `from` that is not part of the bike (its body, wheels or seated rider).
 bool groundBelow(const mt::Vec3& from, float distance, const mt::Transform* bikeRoot, mt::RaycastHit& hit) {
     mt::Vec3 origin = from;
+    // The ray passes through the bike's body and what rides on it at once; anything else of the
+    // bike it meets is stepped past.
+    const mt::Rigidbody* body = bikeRoot->gameObject().getComponent<mt::Rigidbody>();
     for (int i = 0; i < 6 && distance > 0; ++i) {
-        if (!mt::Physics::raycast(origin, mt::Vec3(0, -1, 0), distance, hit)) return false;
+        if (!mt::Physics::raycast(origin, mt::Vec3(0, -1, 0), distance, hit, body)) return false;
         mt::Collider* c = hit.collider.get();
         if (!c || c->transform().root() != bikeRoot) return true;
         distance -= hit.distance + 0.01f;

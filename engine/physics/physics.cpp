@@ -16,6 +16,12 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return p && p->raycast(origin, direction, maxDistance, &hit, layerMask);
 }
 
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                      const Rigidbody* ignore, LayerMask layerMask) {
+    PhysicsWorld* p = current();
+    return p && p->raycast(origin, direction, maxDistance, &hit, layerMask, ignore);
+}
+
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask layerMask) {
     PhysicsWorld* p = current();
     return p && p->raycast(origin, direction, maxDistance, nullptr, layerMask);

@@ -23,6 +23,8 @@
 
 namespace mt {
 
+class Rigidbody;
+
 // Registers the module's component types and records under the names the game uses.
 void registerPhysicsTypes();
 
@@ -38,6 +40,9 @@ struct Physics {
                         LayerMask layerMask = defaultRaycastLayers());
     static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                         LayerMask layerMask = defaultRaycastLayers());
+    // The closest hit that is not `ignore` or a body below it in the hierarchy.
+    static bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                        const Rigidbody* ignore, LayerMask layerMask = defaultRaycastLayers());
 
     static Vec3 gravity();
     static void setGravity(const Vec3& g);

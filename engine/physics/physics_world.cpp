@@ -1350,6 +1350,17 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     return impl_->raycast(detail::toBt(origin), detail::toBt(to), hit, mask, hitTriggers, nullptr);
 }
 
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
+                           LayerMask mask, const Rigidbody* ignore, bool hitTriggers) {
+    float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0)) return false;
+    impl_->syncForQuery();
+    float dist = std::min(maxDistance, 1e5f);
+    Vec3 to = origin + direction / len * dist;
+    const detail::BodyState* skip = detail::PhysicsImpl::bodyState(const_cast<Rigidbody*>(ignore));
+    return impl_->raycast(detail::toBt(origin), detail::toBt(to), hit, mask, hitTriggers, skip);
+}
+
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     auto set = [&](int x, int y) {

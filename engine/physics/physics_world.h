@@ -25,6 +25,7 @@
 namespace mt {
 
 class GameObject;
+class Rigidbody;
 struct RaycastHit;
 namespace detail {
 class PhysicsImpl;
@@ -52,6 +53,10 @@ public:
     // Closest hit along a ray; a ray starting inside a collider does not hit that collider.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, LayerMask mask,
                  bool hitTriggers = true);
+    // The same, passing through `ignore` and every body below it in the hierarchy (a vehicle
+    // looking for the ground under itself); null ignores nothing.
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit, LayerMask mask,
+                 const Rigidbody* ignore, bool hitTriggers = true);
 
     // Layers that never touch each other (pairs already touching stay until they part).
     void ignoreLayerCollision(int a, int b, bool ignore = true);
