@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,7 +61,10 @@ std::unique_ptr<GameApp> level(const std::filesystem::path& input, const std::st
 template <class Check>
 void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check,
           const std::string& scene = "level1") {
-    std::size_t allocations = 0;
+    std::size_t allocations = 0, allocatingFrames = 0, worstFrame = 0;
+    // MT_BENCH_TRACE_ALLOCATIONS=1 writes the call stack of every allocation in the timed frames
+    // to standard error, each frame's followed by its number.
+    const bool trace = std::getenv("MT_BENCH_TRACE_ALLOCATIONS") != nullptr;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = level(input, scene);
@@ -68,9 +75,21 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         World& world = app->world();
         CurrentWorld current(world);
         const std::size_t before = bench::allocationCount();
+        bench::traceAllocations(trace);
         state.ResumeTiming();
-        for (int i = 0; i < frames; ++i) world.frame(static_cast<float>(kFrame));
+        std::size_t last = before;
+        for (int i = 0; i < frames; ++i) {
+            world.frame(static_cast<float>(kFrame));
+            // Which frames reach the heap, and how often: two counter reads a frame.
+            if (const std::size_t now = bench::allocationCount(); now != last) {
+                ++allocatingFrames;
+                worstFrame = std::max(worstFrame, now - last);
+                if (trace) std::fprintf(stderr, "== frame %d: %zu\n", i + 1, now - last);
+                last = now;
+            }
+        }
         state.PauseTiming();
+        bench::traceAllocations(false);
         allocations += bench::allocationCount() - before;
         if (!check()) {
             state.SkipWithError("the ride did not end as it should");
@@ -82,8 +101,12 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
     const double perIteration = frames * kFrame;
     state.counters["sim_seconds_per_second"] =
         benchmark::Counter(perIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / (static_cast<double>(frames) * static_cast<double>(state.iterations()));
+    const double allFrames = static_cast<double>(frames) * static_cast<double>(state.iterations());
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / allFrames;
+    // The share of frames that allocate at all, and the most any one frame did: a steady ride
+    // allocates in none; what is left are moments (a first contact, a panel shown).
+    state.counters["allocating_frames_share"] = static_cast<double>(allocatingFrames) / allFrames;
+    state.counters["worst_frame_allocations"] = static_cast<double>(worstFrame);
 }
 
 // The recorded ride up to the finish: 31 s, the line crossed at about 30.6 s.

@@ -248,7 +248,8 @@ void EventSystem::handleKeys(bool presses) {
     if (!anyDown) return;
     // In the order of the objects' creation, as a search of the world would find them.
     if (!keyTriggersSorted_) {
-        std::stable_sort(keyTriggers_.begin(), keyTriggers_.end(), [](const EventTrigger* a, const EventTrigger* b) {
+        // Serials are unique, so a plain sort gives the same order without a stable sort's buffer.
+        std::sort(keyTriggers_.begin(), keyTriggers_.end(), [](const EventTrigger* a, const EventTrigger* b) {
             return a->gameObject().serial() < b->gameObject().serial();
         });
         keyTriggersSorted_ = true;

@@ -10,6 +10,7 @@ namespace mt {
 
 // The event system finds the triggers its keys press in its own list, not by searching the world.
 void EventTrigger::awake() {
+    held_.reserve(2);  // a finger and a key, so that the first press of a ride reaches no heap
     if (auto* events = world().service<EventSystem>()) events->addKeyTrigger(*this);
 }
 
