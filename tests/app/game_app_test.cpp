@@ -54,6 +54,9 @@ TEST(GameApp, TheFontOptionIsTheFontOfTheUiTexts) {
     GameApp app(o);
     UiRenderer* ui = app.world().service<UiRenderer>();
     ASSERT_NE(ui, nullptr);
+    // A headless run that lays out no text never opens a font; the first use opens the one asked for.
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(ui->fonts().loaded());
     ASSERT_NE(ui->fonts().defaultFace(), nullptr);
     EXPECT_EQ(ui->fonts().defaultFace()->file().path, cjk->path);
 }

@@ -70,6 +70,39 @@ TEST_F(Raycasts, ReportBodiesAndPassOutOfTheColliderTheyStartIn) {
     EXPECT_EQ(hit.collider->gameObject().name(), "deck");
 }
 
+TEST_F(Raycasts, PassThroughABodyAndWhatRidesOnItWhenAsked) {
+    ground();
+    auto* bike = world.createObject("bike");
+    bike->transform().setPosition({0, 2, 0});
+    auto* body = bike->addComponent<Rigidbody>();
+    box("frame", {0, 0, 0}, {1, 0.5f, 2}, &bike->transform());
+    auto* rider = world.createObject("rider", &bike->transform());
+    rider->addComponent<Rigidbody>()->isKinematic = true;
+    box("torso", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, &rider->transform());
+    auto* crate = box("crate", {5, 1, 0}, {1, 1, 1});
+    CurrentWorld cw(world);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "torso");
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 100, hit, body));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, 100, hit, nullptr));
+    EXPECT_EQ(hit.collider->gameObject().name(), "torso");
+
+    // A static collider moved since the last step is met where it stands now; a change of its
+    // size takes effect at the next step, as every collider field does.
+    crate->transform().setPosition({8, 1, 0});
+    EXPECT_FALSE(Physics::raycast({5, 10, 0}, {0, -1, 0}, 9.2f));
+    ASSERT_TRUE(Physics::raycast({8, 10, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "crate");
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    crate->getComponent<BoxCollider>()->size = {1, 3, 1};
+    world.frame(0.02f);
+    ASSERT_TRUE(Physics::raycast({8, 10, 0}, {0, -1, 0}, 100, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
 TEST_F(Raycasts, NoPhysicsNoHit) {
     World bare;
     CurrentWorld cw(bare);
