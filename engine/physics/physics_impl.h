@@ -45,6 +45,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void updateAabbs() override;
+    // Kinematic bodies' velocities from their last two poses, as Bullet does, but a body that
+    // stands where it stood and is already at rest is left alone (a row of cones waiting).
+    void saveKinematicState(btScalar timeStep) override;
     // Recomputes one object's bounds (when it moved or changed) and notes where.
     void refreshBounds(btCollisionObject* o, bool force = false);
 };

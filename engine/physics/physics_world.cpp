@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -199,6 +200,22 @@ void DynamicsWorld::updateAabbs() {
         // their bounds then.
         if (o->isStaticOrKinematicObject() && boundsOf(o)) continue;
         refreshBounds(o);
+    }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    if (timeStep == 0) return;
+    const btVector3 zero(0, 0, 0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        // Bullet would find no motion and write the zeros that are already there.
+        if (body->getLinearVelocity() == zero && body->getAngularVelocity() == zero &&
+            body->getInterpolationLinearVelocity() == zero && body->getInterpolationAngularVelocity() == zero &&
+            !body->getMotionState() &&
+            std::memcmp(&body->getInterpolationWorldTransform(), &body->getWorldTransform(), sizeof(btTransform)) == 0)
+            continue;
+        body->saveKinematicState(timeStep);
     }
 }
 
