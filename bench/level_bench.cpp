@@ -116,10 +116,10 @@ void BM_Level1RecordedRide(benchmark::State& state) {
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Into the crate at about speed 74 (9.0 s), then the ragdoll's three seconds, stopping a few frames
-// before the hand-over fails the level and freezes time.
+// Into the crate at about speed 74 (near 8.9 s), then the ragdoll's tumble, stopping about a third
+// of a second before the hand-over fails the level and freezes time (at about 11.65 s).
 void BM_Level1CrashAndRagdoll(benchmark::State& state) {
-    ride(state, scratch() / "crash.json", 700, [] {
+    ride(state, scratch() / "crash.json", 680, [] {
         return BikeAnimation::instance && BikeAnimation::instance->timer != 0 && game_Manager::instance &&
                !game_Manager::instance->isLevelFailed;
     });

@@ -219,8 +219,22 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+namespace {
+// Bullet's pools of contact manifolds and pair algorithms: room for 4 096 of each by default, 4 MB
+// written through at start-up. A level meets a few hundred pairs at most (the thrown rider's
+// limbs, a course of planks and boulders); past the pool Bullet takes blocks from the allocator,
+// which recycles them, and plays the same.
+btDefaultCollisionConstructionInfo collisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+}  // namespace
+
 PhysicsImpl::PhysicsImpl(World& w)
     : world(w),
+      config(collisionPools()),
       dispatcher(&config),
       dynamics(&dispatcher, &broadphase, &solver, &config) {
     auto f = std::make_unique<Filter>();
