@@ -57,11 +57,13 @@ std::unique_ptr<GameApp> level(const std::filesystem::path& input, const std::st
     return app;
 }
 
-// Runs `frames` frames of the level per iteration; `check` says whether the run went as meant.
+// Runs `frames` frames of the level per iteration; `check` says whether the run went as meant. A ride
+// to the finish (`untilDone`) stops at the frame in which `check` first holds, so that the frames
+// after it, with time frozen, do not count.
 template <class Check>
 void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check,
-          const std::string& scene = "level1") {
-    std::size_t allocations = 0, allocatingFrames = 0, worstFrame = 0;
+          const std::string& scene = "level1", bool untilDone = false) {
+    std::size_t allocations = 0, allocatingFrames = 0, worstFrame = 0, framesRun = 0;
     // MT_BENCH_TRACE_ALLOCATIONS=1 writes the call stack of every allocation in the timed frames
     // to standard error, each frame's followed by its number.
     const bool trace = std::getenv("MT_BENCH_TRACE_ALLOCATIONS") != nullptr;
@@ -78,8 +80,9 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         bench::traceAllocations(trace);
         state.ResumeTiming();
         std::size_t last = before;
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames && !(untilDone && check()); ++i) {
             world.frame(static_cast<float>(kFrame));
+            ++framesRun;
             // Which frames reach the heap, and how often: two counter reads a frame.
             if (const std::size_t now = bench::allocationCount(); now != last) {
                 ++allocatingFrames;
@@ -98,10 +101,9 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         app.reset();
         state.ResumeTiming();
     }
-    const double perIteration = frames * kFrame;
-    state.counters["sim_seconds_per_second"] =
-        benchmark::Counter(perIteration * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const double allFrames = static_cast<double>(frames) * static_cast<double>(state.iterations());
+    const double allFrames = static_cast<double>(framesRun);
+    state.counters["sim_seconds_per_second"] = benchmark::Counter(allFrames * kFrame, benchmark::Counter::kIsRate);
+    state.counters["frames"] = allFrames / static_cast<double>(state.iterations());
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / allFrames;
     // The share of frames that allocate at all, and the most any one frame did: a steady ride
     // allocates in none; what is left are moments (a first contact, a panel shown).
@@ -109,10 +111,12 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
     state.counters["worst_frame_allocations"] = static_cast<double>(worstFrame);
 }
 
-// The recorded ride up to the finish: 31 s, the line crossed at about 30.6 s.
+// The recorded ride up to the frame that crosses the finish line (at most 31 s).
 void BM_Level1RecordedRide(benchmark::State& state) {
     const auto replay = std::filesystem::path(MT_SOURCE_DIR) / "content/replays/level1.json";
-    ride(state, replay, 1860, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; });
+    ride(
+        state, replay, 1860, [] { return game_Manager::instance && game_Manager::instance->isLevelComplete; },
+        "level1", true);
 }
 BENCHMARK(BM_Level1RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
