@@ -10,9 +10,14 @@ namespace {
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are kept; larger ones go to the heap
 
+// Set once this thread's lists are gone: a routine that ends later (one held by an object that
+// outlives the thread's own storage, destroyed at exit) goes to the heap directly.
+thread_local bool listsGone = false;
+
 struct FreeFrames {
     std::vector<void*> lists[kClasses];
     ~FreeFrames() {
+        listsGone = true;
         for (auto& list : lists)
             for (void* p : list) ::operator delete(p);
     }
@@ -29,7 +34,7 @@ std::size_t classOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
 void* allocateRoutineFrame(std::size_t size) {
     const std::size_t c = classOf(size);
-    if (c >= kClasses) return ::operator new(size);
+    if (c >= kClasses || listsGone) return ::operator new(size);
     auto& list = freeFrames().lists[c];
     if (!list.empty()) {
         void* p = list.back();
@@ -43,7 +48,7 @@ void* allocateRoutineFrame(std::size_t size) {
 
 void freeRoutineFrame(void* frame, std::size_t size) noexcept {
     const std::size_t c = classOf(size);
-    if (c >= kClasses) return ::operator delete(frame);
+    if (c >= kClasses || listsGone) return ::operator delete(frame);
     auto& list = freeFrames().lists[c];
     if (list.size() < list.capacity()) {
         list.push_back(frame);
