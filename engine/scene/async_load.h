@@ -13,7 +13,7 @@ namespace mt {
 namespace detail {
 struct AsyncLoadState {
     std::string scene;
-    std::atomic<float> parsed{0};  // written by the worker, 0 … 1
+    std::atomic<float> parsed{0};  // written by the worker up to 0.99; 1 once the frame has its result
     bool allowActivation = true;
     bool done = false;
     bool failed = false;

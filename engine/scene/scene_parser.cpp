@@ -11,6 +11,11 @@
 
 namespace mt {
 
+namespace {
+constexpr float kParsedShortOfFull = 0.99f;
+}  // namespace
+
+
 // Prefabs live in prefabs/ (the game's own building blocks) or, loaded as resources, in resources/.
 std::string prefabFile(const ContentFiles& files, const std::string& name) {
     std::string own = "prefabs/" + name + ".json";
@@ -121,8 +126,10 @@ public:
     }
 
 private:
+    // The worker's share stays short of full: the load is parsed only once its result has been
+    // handed over, which the frame that takes it marks.
     void report(float f) {
-        if (progress_) progress_->store(f, std::memory_order_relaxed);
+        if (progress_) progress_->store(std::min(f, kParsedShortOfFull), std::memory_order_relaxed);
     }
 
     [[noreturn]] void error(const Scope& s, int node, std::string field, std::string what) {
@@ -420,7 +427,7 @@ std::optional<LoadError> SceneParser::parseScene(const std::string& file, const 
         out = SceneDesc{};
         return e;
     }
-    if (progress_) progress_->store(1.0f, std::memory_order_relaxed);
+    if (progress_) progress_->store(kParsedShortOfFull, std::memory_order_relaxed);
     return std::nullopt;
 }
 
