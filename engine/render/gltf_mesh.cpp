@@ -215,12 +215,9 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
 
 std::shared_ptr<Mesh> loadMeshResource(const std::filesystem::path& resourceRoot, std::string_view name,
                                        std::string* error) {
-    if (!ContentFiles::isSafeName(name)) {
-        if (error) *error = "resource name leaves the resource folder: " + std::string(name);
-        return nullptr;
-    }
-    const std::filesystem::path rel(name);
-    std::filesystem::path p = resourceRoot / rel;
+    const auto safe = ContentFiles::safePath(resourceRoot, name, error);
+    if (!safe) return nullptr;
+    std::filesystem::path p = *safe;
     for (const char* ext : {".gltf", ".glb"}) {
         std::filesystem::path candidate = p;
         candidate += ext;

@@ -63,12 +63,10 @@ std::shared_ptr<Texture> Texture::fromFile(const std::filesystem::path& path, st
 
 std::shared_ptr<Texture> Texture::loadResource(const std::filesystem::path& resourceRoot, std::string_view name,
                                                std::string* error) {
-    if (!ContentFiles::isSafeName(name)) {
-        if (error) *error = "resource name leaves the resource folder: " + std::string(name);
-        return nullptr;
-    }
+    const auto safe = ContentFiles::safePath(resourceRoot, name, error);
+    if (!safe) return nullptr;
     const std::filesystem::path rel(name);
-    std::filesystem::path p = resourceRoot / rel;
+    std::filesystem::path p = *safe;
     if (!rel.has_extension() || !std::filesystem::exists(p)) {
         std::filesystem::path png = p;
         png += ".png";

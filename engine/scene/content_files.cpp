@@ -6,6 +6,15 @@
 
 namespace mt {
 
+std::optional<std::filesystem::path> ContentFiles::safePath(const std::filesystem::path& root, std::string_view name,
+                                                            std::string* error) {
+    if (!isSafeName(name)) {
+        if (error) *error = "resource name leaves the resource folder: " + std::string(name);
+        return std::nullopt;
+    }
+    return root / std::filesystem::path(name);
+}
+
 bool ContentFiles::isSafeName(std::string_view name) {
     if (name.empty() || name.front() == '/') return false;
     if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
