@@ -171,7 +171,12 @@ PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
             return LoadResult::Damaged;
         }
     }
+    // A new file's empty table is written without waiting for the disk: a crash before the first
+    // commit loses no preference (a torn new file fails the check above and starts empty again),
+    // and that commit syncs the whole file with its values. Kept files are never written here.
+    if (create && !db->exec("PRAGMA synchronous = OFF")) return fail();
     if (!db->exec(kSchema)) return fail();
+    if (create && !db->exec("PRAGMA synchronous = FULL")) return fail();
     if (!db->prepare(db->upsert, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)") ||
         !db->prepare(db->remove, "DELETE FROM prefs WHERE key = ?1") ||
         !db->prepare(db->clear, "DELETE FROM prefs"))

@@ -452,3 +452,87 @@ TEST_F(PrefsStoreTest, FileLockedByAnotherProgramIsLeftAlone) {
     sqlite3_close(other);
     EXPECT_EQ(Game(file).prefs->getInt("level5"), 1);
 }
+
+namespace {
+
+// SQLite's own file system with a count of the syncs asked of it, made the default while it lives.
+class SyncCounter {
+public:
+    SyncCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.zName = "sync-counter";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = [](sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+            auto* self = static_cast<SyncCounter*>(v->pAppData);
+            auto* file = reinterpret_cast<File*>(f);
+            file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+            file->owner = self;
+            int rc = self->base_->xOpen(self->base_, name, file->real, flags, out);
+            file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~SyncCounter() { sqlite3_vfs_unregister(&vfs_); }
+    SyncCounter(const SyncCounter&) = delete;
+    SyncCounter& operator=(const SyncCounter&) = delete;
+
+    int syncs = 0;
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        SyncCounter* owner;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static const sqlite3_io_methods* m(sqlite3_file* f) { return real(f)->pMethods; }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        1,
+        [](sqlite3_file* f) { return m(f)->xClose(real(f)); },
+        [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return m(f)->xRead(real(f), p, n, at); },
+        [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) { return m(f)->xWrite(real(f), p, n, at); },
+        [](sqlite3_file* f, sqlite3_int64 size) { return m(f)->xTruncate(real(f), size); },
+        [](sqlite3_file* f, int flags) {
+            ++reinterpret_cast<File*>(f)->owner->syncs;
+            return m(f)->xSync(real(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* size) { return m(f)->xFileSize(real(f), size); },
+        [](sqlite3_file* f, int lock) { return m(f)->xLock(real(f), lock); },
+        [](sqlite3_file* f, int lock) { return m(f)->xUnlock(real(f), lock); },
+        [](sqlite3_file* f, int* out) { return m(f)->xCheckReservedLock(real(f), out); },
+        [](sqlite3_file* f, int op, void* arg) { return m(f)->xFileControl(real(f), op, arg); },
+        [](sqlite3_file* f) { return m(f)->xSectorSize(real(f)); },
+        [](sqlite3_file* f) { return m(f)->xDeviceCharacteristics(real(f)); },
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs vfs_{};
+};
+
+}  // namespace
+
+// Making the file and its empty table is nothing worth waiting for the disk; a committed value is.
+TEST_F(PrefsStoreTest, ANewFileWaitsForTheDiskOnlyOnceAValueIsCommitted) {
+    SyncCounter counter;
+    {
+        Game g(file);
+        g.frame();
+        EXPECT_EQ(g.prefs->getInt("ControlMode", 7), 7);
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(counter.syncs, 0);
+
+    {
+        Game g(file);
+        EXPECT_TRUE(g.world.log().lines().empty());
+        g.prefs->setInt("ControlMode", 2);
+        g.frame();
+    }
+    EXPECT_GT(counter.syncs, 0);
+    EXPECT_EQ(Game(file).prefs->getInt("ControlMode"), 2);
+}
