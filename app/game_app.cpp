@@ -11,6 +11,7 @@
 #include <variant>
 
 #include <SDL2/SDL.h>
+#include "lazy/sdl2.h"
 #include <sys/resource.h>
 
 #include "app/all_types.h"

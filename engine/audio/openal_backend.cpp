@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include "lazy/openal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "engine/input/sdl_input.h"
 
 #include <SDL2/SDL.h>
+#include "lazy/sdl2.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 // buffers and material are drawn by one instanced call: a level's hundreds of posts, trees and
 // stripes come to a few dozen draws.
 #include <epoxy/gl.h>
+#include "lazy/epoxy.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "engine/render/gl_shaders.h"
 
 #include <epoxy/gl.h>
+#include "lazy/epoxy.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "engine/render/window.h"
 
 #include <SDL2/SDL.h>
+#include "lazy/sdl2.h"
 
 namespace mt {
 

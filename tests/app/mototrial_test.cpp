@@ -219,3 +219,18 @@ TEST_F(MototrialTest, SceneAndInputScriptDriveTheRun) {
     EXPECT_EQ(lineCount(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("/Canvas/Missing"), std::string::npos) << r.err;
 }
+
+// The window, sound and font libraries (and the dozens they bring) are opened when a window, a
+// sound device or a text layout first needs them; a headless level never loads them.
+TEST_F(MototrialTest, AHeadlessRunLoadsNoWindowSoundOrFontLibrary) {
+    Outcome r = runGame(dir,
+                        {"--headless", "--content", std::string(MT_SOURCE_DIR) + "/content", "--scene", "level1",
+                         "--frames", "30", "--prefs", prefs},
+                        {{"LD_DEBUG", "files"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The loader's own account of every library it opens, to show the check sees them at all.
+    ASSERT_NE(r.err.find("libBulletDynamics"), std::string::npos) << r.err.substr(0, 2000);
+    for (const char* library : {"libSDL2", "libopenal", "libfreetype", "libfontconfig", "libepoxy", "libX11",
+                                "libpulse", "libasound"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library;
+}

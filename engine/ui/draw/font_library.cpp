@@ -7,6 +7,8 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include "lazy/fontconfig.h"
+#include "lazy/freetype.h"
 
 #include <algorithm>
 #include <cmath>
