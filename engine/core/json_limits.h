@@ -66,12 +66,45 @@ inline std::string jsonPath(const std::vector<JsonPathFrame>& frames, bool nextE
 struct JsonDepthExceeded {
     std::string field;
 };
+
+// Whether no array or object in `text` opens deeper than `maxDepth`, brackets in strings aside.
+// Text that is not JSON may pass; the parser then tells what is wrong with it.
+inline bool nestsWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+            case '"':
+                for (++i; i < text.size() && text[i] != '"'; ++i)
+                    if (text[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                if (++depth > maxDepth) return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
 }  // namespace detail
 
 // Parses `text` into `out`. False with `error` filled when the text is not JSON, nests deeper than
 // `maxDepth` or holds a number a double cannot hold.
 template <class J>
 bool readJson(std::string_view text, J& out, JsonReadError& error, int maxDepth = kMaxJsonDepth) {
+    // Sound documents, nearly all of them, are read without following the path: that costs a call
+    // and a copy of every key. Only a document that fails is read again to say where.
+    if (detail::nestsWithin(text, maxDepth)) {
+        try {
+            out = J::parse(text.begin(), text.end());
+            return true;
+        } catch (const typename J::exception&) {
+        }
+    }
     using detail::JsonPathFrame;
     std::vector<JsonPathFrame> frames;
     auto startElement = [&] {
