@@ -123,6 +123,8 @@ struct OpenAlBackend::State {
 };
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(const std::string& deviceName) {
+    // Without the sound library there is no device either: the game runs silent.
+    if (!mt_lazy_openal_library.load()) return nullptr;
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) return nullptr;
     ALCcontext* context = alcCreateContext(device, nullptr);
