@@ -50,6 +50,15 @@ public:
     void saveKinematicState(btScalar timeStep) override;
     // Recomputes one object's bounds (when it moved or changed) and notes where.
     void refreshBounds(btCollisionObject* o, bool force = false);
+
+    // The game's bodies, so that the step's passes over bodies look at those alone instead of at
+    // every collision object of the world (most of a level's are static colliders).
+    const std::vector<std::unique_ptr<BodyState>>* bodies = nullptr;
+
+    void reserveMovers(std::size_t n) { movers_.reserve(n); }
+
+private:
+    std::vector<btCollisionObject*> movers_;  // scratch: the dynamic bodies, in the world's order
 };
 
 struct ShapeData {
@@ -114,6 +123,7 @@ struct BodyState {
     btVector3 lastFiniteLinear{0, 0, 0};
     btVector3 lastFiniteAngular{0, 0, 0};
     bool hasLastFinite = false;
+    bool finiteBefore = false;  // this step's pose, before Bullet's step, had only finite numbers
     bool nanReported = false;
 };
 

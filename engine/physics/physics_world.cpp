@@ -192,31 +192,53 @@ void DynamicsWorld::refreshBounds(btCollisionObject* o, bool force) {
 }
 
 void DynamicsWorld::updateAabbs() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        // As Bullet does: objects asleep keep their bounds.
-        if (!o->isActive()) continue;
-        // Static colliders, triggers and kinematic bodies are placed by the game, which updates
-        // their bounds then.
-        if (o->isStaticOrKinematicObject() && boundsOf(o)) continue;
-        refreshBounds(o);
+    if (!bodies) {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // As Bullet does: objects asleep keep their bounds.
+            if (!o->isActive()) continue;
+            // Static colliders, triggers and kinematic bodies are placed by the game, which updates
+            // their bounds then.
+            if (o->isStaticOrKinematicObject() && boundsOf(o)) continue;
+            refreshBounds(o);
+        }
+        return;
     }
+    // Only dynamic bodies are moved by a step. Their bounds are updated in the order the world
+    // holds them, as a walk over all its objects would: the broadphase's tree, and through it the
+    // order in which pairs are found and solved, depends on that order.
+    movers_.clear();
+    for (const auto& b : *bodies) {
+        btRigidBody* body = b->body.get();
+        if (!b->inWorld || body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        movers_.push_back(body);
+    }
+    std::sort(movers_.begin(), movers_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+        return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : movers_) refreshBounds(o);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     if (timeStep == 0) return;
     const btVector3 zero(0, 0, 0);
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    auto save = [&](btRigidBody* body) {
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) return;
         // Bullet would find no motion and write the zeros that are already there.
         if (body->getLinearVelocity() == zero && body->getAngularVelocity() == zero &&
             body->getInterpolationLinearVelocity() == zero && body->getInterpolationAngularVelocity() == zero &&
             !body->getMotionState() &&
             std::memcmp(&body->getInterpolationWorldTransform(), &body->getWorldTransform(), sizeof(btTransform)) == 0)
-            continue;
+            return;
         body->saveKinematicState(timeStep);
+    };
+    // Each body's velocities come from its own poses alone: any order gives the same.
+    if (bodies) {
+        for (const auto& b : *bodies)
+            if (b->inWorld) save(b->body.get());
+        return;
     }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) save(btRigidBody::upcast(m_collisionObjects[i]));
 }
 
 namespace {
@@ -242,6 +264,8 @@ PhysicsImpl::PhysicsImpl(World& w)
     filter = std::move(f);
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0u);
     dynamics.getPairCache()->setOverlapFilterCallback(filter.get());
+    dynamics.bodies = &bodies;
+    dynamics.reserveMovers(64);
     dynamics.setGravity(toBt(gravity));
     dynamics.setForceUpdateAllAabbs(false);
     colliderSlots.reserve(256);
@@ -966,8 +990,8 @@ bool finite(const btTransform& t) {
 
 void PhysicsImpl::keepFiniteState(BodyState& b) {
     const btRigidBody& body = *b.body;
-    if (!finite(body.getWorldTransform()) || !finite(body.getLinearVelocity()) || !finite(body.getAngularVelocity()))
-        return;
+    b.finiteBefore = finite(body.getWorldTransform());
+    if (!b.finiteBefore || !finite(body.getLinearVelocity()) || !finite(body.getAngularVelocity())) return;
     b.lastFinite = body.getWorldTransform();
     b.lastFiniteLinear = body.getLinearVelocity();
     b.lastFiniteAngular = body.getAngularVelocity();
@@ -976,8 +1000,9 @@ void PhysicsImpl::keepFiniteState(BodyState& b) {
 
 void PhysicsImpl::restoreIfNotFinite(BodyState& b) {
     btRigidBody& body = *b.body;
-    if (finite(body.getWorldTransform()) && finite(body.getLinearVelocity()) && finite(body.getAngularVelocity()))
-        return;
+    // Bullet's step leaves a kinematic body's pose as it found it, and sets its velocities only.
+    const bool poseFinite = (b.kinematic && b.finiteBefore) || finite(body.getWorldTransform());
+    if (poseFinite && finite(body.getLinearVelocity()) && finite(body.getAngularVelocity())) return;
     if (!b.nanReported) {
         b.nanReported = true;
         world.log().write("Physics: " + b.owner->gameObject().path() +
@@ -1312,6 +1337,88 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     }
 };
 
+// A ray's walk through one of the broadphase's trees. A node is opened only when the segment
+// meets its bounds (grown by a millimetre against rounding) before the closest hit found so far:
+// a shape lies inside its node's bounds, so nothing the walk skips could have been closer. Nodes
+// are visited in the order Bullet's own ray test takes, so that of two hits at the very same
+// distance the same one wins.
+class RayWalk {
+public:
+    RayWalk(const btVector3& from, const btVector3& to) : from_(from), to_(to) {
+        const btVector3 d = to - from;
+        const float length = d.length();
+        // A hit fraction and a node's entry are computed in different frames; a node is given up
+        // only when it starts a centimetre past the closest hit.
+        slack_ = length > 0 ? 0.01f / length : 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            lo_[i] = std::min(from[i], to[i]) - kGrow;
+            hi_[i] = std::max(from[i], to[i]) + kGrow;
+            along_[i] = std::fabs(d[i]) > 1e-9f;
+            inv_[i] = along_[i] ? 1.0f / d[i] : 0.0f;
+            grow_[i] = kGrow * std::fabs(inv_[i]);
+        }
+        fromTrans_.setIdentity();
+        fromTrans_.setOrigin(from);
+        toTrans_.setIdentity();
+        toTrans_.setOrigin(to);
+    }
+
+    void visit(const btDbvtNode* root, RayCallback& cb) {
+        if (!root) return;
+        const btDbvtNode* stack[kStack];
+        int depth = 0;
+        stack[depth++] = root;
+        while (depth > 0) {
+            if (cb.m_closestHitFraction == 0.0f) return;  // nothing can be closer than the start
+            const btDbvtNode* node = stack[--depth];
+            if (!meets(node->volume, cb.m_closestHitFraction)) continue;
+            if (node->isinternal()) {
+                if (depth + 2 > kStack) {
+                    visit(node->childs[1], cb);  // a tree deeper than any scene's: go down in place
+                    visit(node->childs[0], cb);
+                    continue;
+                }
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+                continue;
+            }
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!cb.needsCollision(proxy)) continue;
+            btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), cb);
+        }
+    }
+
+private:
+    static constexpr float kGrow = 1e-3f;
+    static constexpr int kStack = 128;
+
+    bool meets(const btDbvtVolume& v, float closest) const {
+        const btVector3& mi = v.Mins();
+        const btVector3& mx = v.Maxs();
+        // The segment's own bounds first: most nodes of a level lie wholly beside a short ray.
+        if (lo_[0] > mx[0] || hi_[0] < mi[0] || lo_[1] > mx[1] || hi_[1] < mi[1] || lo_[2] > mx[2] || hi_[2] < mi[2])
+            return false;
+        // Then the slabs, for the axes the ray runs along (within the others' slabs it is already).
+        float enter = 0.0f, leave = 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (!along_[i]) continue;
+            const float t0 = ((inv_[i] > 0 ? mi[i] : mx[i]) - from_[i]) * inv_[i] - grow_[i];
+            const float t1 = ((inv_[i] > 0 ? mx[i] : mi[i]) - from_[i]) * inv_[i] + grow_[i];
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave && enter <= closest + slack_;
+    }
+
+    btVector3 from_, to_;
+    float lo_[3], hi_[3], inv_[3], grow_[3];
+    bool along_[3];
+    float slack_ = 1.0f;
+    btTransform fromTrans_, toTrans_;
+};
+
 }  // namespace
 
 bool PhysicsImpl::raycast(const btVector3& from, const btVector3& to, RaycastHit* hit, LayerMask mask, bool hitTriggers,
@@ -1322,7 +1429,10 @@ bool PhysicsImpl::raycast(const btVector3& from, const btVector3& to, RaycastHit
     cb.mask = mask;
     cb.hitTriggers = hitTriggers;
     cb.skip = skipBody;
-    dynamics.rayTest(from, to, cb);
+    RayWalk walk(from, to);
+    // The moving objects first, then the resting ones, as Bullet's own ray test visits them.
+    walk.visit(broadphase.m_sets[0].m_root, cb);
+    walk.visit(broadphase.m_sets[1].m_root, cb);
     if (!cb.state) return false;
     if (fraction) *fraction = cb.m_closestHitFraction;
     if (hitState) *hitState = cb.state;
