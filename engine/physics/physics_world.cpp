@@ -10,6 +10,10 @@
 #include <cstring>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_impl.h"
@@ -975,10 +979,21 @@ void PhysicsImpl::step(float dt) {
 }
 
 namespace {
-// Any infinity or NaN among the numbers turns the sum of their products with zero into a NaN: one
-// test for all of them instead of one branch each.
-bool finite(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f == 0.0f; }
+// Any infinity or NaN among the numbers turns its product with zero into a NaN: one test for
+// all of them instead of one branch each (three numbers a vector, the fourth is padding).
+#if defined(__SSE2__)
+inline int finiteLanes(const btVector3& v) {
+    const __m128 z = _mm_mul_ps(_mm_loadu_ps(v.m_floats), _mm_setzero_ps());
+    return _mm_movemask_ps(_mm_cmpord_ps(z, z));
+}
 // The pose's own numbers: a rotation basis with finite entries has a finite quaternion.
+bool finite(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return (finiteLanes(t.getOrigin()) & finiteLanes(m[0]) & finiteLanes(m[1]) & finiteLanes(m[2]) & 7) == 7;
+}
+bool finite(const btVector3& a, const btVector3& b) { return (finiteLanes(a) & finiteLanes(b) & 7) == 7; }
+#else
+bool finite(const btVector3& v) { return v.x() * 0.0f + v.y() * 0.0f + v.z() * 0.0f == 0.0f; }
 bool finite(const btTransform& t) {
     const btMatrix3x3& m = t.getBasis();
     const btVector3& o = t.getOrigin();
@@ -986,12 +1001,14 @@ bool finite(const btTransform& t) {
     for (int i = 0; i < 3; ++i) sum += m[i].x() * 0.0f + m[i].y() * 0.0f + m[i].z() * 0.0f;
     return sum == 0.0f;
 }
+bool finite(const btVector3& a, const btVector3& b) { return finite(a) && finite(b); }
+#endif
 }  // namespace
 
 void PhysicsImpl::keepFiniteState(BodyState& b) {
     const btRigidBody& body = *b.body;
     b.finiteBefore = finite(body.getWorldTransform());
-    if (!b.finiteBefore || !finite(body.getLinearVelocity()) || !finite(body.getAngularVelocity())) return;
+    if (!b.finiteBefore || !finite(body.getLinearVelocity(), body.getAngularVelocity())) return;
     b.lastFinite = body.getWorldTransform();
     b.lastFiniteLinear = body.getLinearVelocity();
     b.lastFiniteAngular = body.getAngularVelocity();
@@ -1002,7 +1019,7 @@ void PhysicsImpl::restoreIfNotFinite(BodyState& b) {
     btRigidBody& body = *b.body;
     // Bullet's step leaves a kinematic body's pose as it found it, and sets its velocities only.
     const bool poseFinite = (b.kinematic && b.finiteBefore) || finite(body.getWorldTransform());
-    if (poseFinite && finite(body.getLinearVelocity()) && finite(body.getAngularVelocity())) return;
+    if (poseFinite && finite(body.getLinearVelocity(), body.getAngularVelocity())) return;
     if (!b.nanReported) {
         b.nanReported = true;
         world.log().write("Physics: " + b.owner->gameObject().path() +
@@ -1344,18 +1361,24 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 // distance the same one wins.
 class RayWalk {
 public:
-    RayWalk(const btVector3& from, const btVector3& to) : from_(from), to_(to) {
+    RayWalk(const btVector3& from, const btVector3& to) {
         const btVector3 d = to - from;
         const float length = d.length();
         // A hit fraction and a node's entry are computed in different frames; a node is given up
         // only when it starts a centimetre past the closest hit.
         slack_ = length > 0 ? 0.01f / length : 1.0f;
-        for (int i = 0; i < 3; ++i) {
-            lo_[i] = std::min(from[i], to[i]) - kGrow;
-            hi_[i] = std::max(from[i], to[i]) + kGrow;
-            along_[i] = std::fabs(d[i]) > 1e-9f;
-            inv_[i] = along_[i] ? 1.0f / d[i] : 0.0f;
-            grow_[i] = kGrow * std::fabs(inv_[i]);
+        for (int i = 0; i < 4; ++i) {
+            // The fourth lane is padding: it meets everything.
+            const bool along = i < 3 && std::fabs(d[i]) > 1e-9f;
+            const float inv = along ? 1.0f / d[i] : 0.0f;
+            from_[i] = i < 3 ? from[i] : 0.0f;
+            lo_[i] = i < 3 ? std::min(from[i], to[i]) - kGrow : -kHuge;
+            hi_[i] = i < 3 ? std::max(from[i], to[i]) + kGrow : kHuge;
+            inv_[i] = inv;
+            grow_[i] = kGrow * std::fabs(inv);
+            // Within the slab of an axis the ray does not run along already (the bounds test
+            // sees to it), so that axis sets no limit.
+            idle_[i] = along ? 0.0f : kHuge;
         }
         fromTrans_.setIdentity();
         fromTrans_.setOrigin(from);
@@ -1391,30 +1414,52 @@ public:
     }
 
 private:
-    static constexpr float kGrow = 1e-3f;
+    static constexpr float kGrow = 1e-3f;  // bounds grown against rounding, metres
+    static constexpr float kHuge = 1e30f;
     static constexpr int kStack = 128;
 
+    // Whether the segment meets the bounds before the closest hit so far: first the segment's own
+    // bounds (most nodes of a level lie wholly beside a short ray), then the slabs.
     bool meets(const btDbvtVolume& v, float closest) const {
-        const btVector3& mi = v.Mins();
-        const btVector3& mx = v.Maxs();
-        // The segment's own bounds first: most nodes of a level lie wholly beside a short ray.
-        if (lo_[0] > mx[0] || hi_[0] < mi[0] || lo_[1] > mx[1] || hi_[1] < mi[1] || lo_[2] > mx[2] || hi_[2] < mi[2])
-            return false;
-        // Then the slabs, for the axes the ray runs along (within the others' slabs it is already).
-        float enter = 0.0f, leave = 1.0f;
+        const float* mi = v.Mins().m_floats;
+        const float* mx = v.Maxs().m_floats;
+#if defined(__SSE2__)
+        const __m128 lo = _mm_load_ps(lo_), hi = _mm_load_ps(hi_);
+        const __m128 vmi = _mm_loadu_ps(mi), vmx = _mm_loadu_ps(mx);
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(lo, vmx), _mm_cmplt_ps(hi, vmi))) & 7) return false;
+        const __m128 from = _mm_load_ps(from_), inv = _mm_load_ps(inv_), grow = _mm_load_ps(grow_);
+        const __m128 idle = _mm_load_ps(idle_);
+        // Whatever the bounds' padding lane holds, it takes no part.
+        const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(vmi, xyz), from), inv);
+        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_and_ps(vmx, xyz), from), inv);
+        __m128 enter = _mm_sub_ps(_mm_sub_ps(_mm_min_ps(t0, t1), grow), idle);
+        __m128 leave = _mm_add_ps(_mm_add_ps(_mm_max_ps(t0, t1), grow), idle);
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+        leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(2, 3, 0, 1)));
+        leave = _mm_min_ps(leave, _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(1, 0, 3, 2)));
+        const float in = std::max(_mm_cvtss_f32(enter), 0.0f);
+        const float out = std::min(_mm_cvtss_f32(leave), 1.0f);
+#else
+        for (int i = 0; i < 3; ++i)
+            if (lo_[i] > mx[i] || hi_[i] < mi[i]) return false;
+        float in = 0.0f, out = 1.0f;
         for (int i = 0; i < 3; ++i) {
-            if (!along_[i]) continue;
-            const float t0 = ((inv_[i] > 0 ? mi[i] : mx[i]) - from_[i]) * inv_[i] - grow_[i];
-            const float t1 = ((inv_[i] > 0 ? mx[i] : mi[i]) - from_[i]) * inv_[i] + grow_[i];
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
+            const float t0 = (mi[i] - from_[i]) * inv_[i], t1 = (mx[i] - from_[i]) * inv_[i];
+            in = std::max(in, std::min(t0, t1) - grow_[i] - idle_[i]);
+            out = std::min(out, std::max(t0, t1) + grow_[i] + idle_[i]);
         }
-        return enter <= leave && enter <= closest + slack_;
+#endif
+        return in <= out && in <= closest + slack_;
     }
 
-    btVector3 from_, to_;
-    float lo_[3], hi_[3], inv_[3], grow_[3];
-    bool along_[3];
+    alignas(16) float from_[4];
+    alignas(16) float lo_[4];
+    alignas(16) float hi_[4];
+    alignas(16) float inv_[4];
+    alignas(16) float grow_[4];
+    alignas(16) float idle_[4];
     float slack_ = 1.0f;
     btTransform fromTrans_, toTrans_;
 };

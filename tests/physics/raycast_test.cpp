@@ -1,5 +1,9 @@
 #include "tests/physics/physics_fixture.h"
 
+#include <random>
+
+#include "engine/physics/physics_impl.h"
+
 namespace mt::test {
 namespace {
 
@@ -101,6 +105,129 @@ TEST_F(Raycasts, PassThroughABodyAndWhatRidesOnItWhenAsked) {
     world.frame(0.02f);
     ASSERT_TRUE(Physics::raycast({8, 10, 0}, {0, -1, 0}, 100, hit));
     EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
+// The closest crossing of a segment with every collision object of the world, one by one: boxes
+// and balls exactly (a ray starting inside one passes out of it), everything else through
+// Bullet's test of a single object.
+float bruteForceFraction(detail::PhysicsImpl& impl, const btVector3& from, const btVector3& to) {
+    float best = 1;
+    bool any = false;
+    auto exact = [&](const btCollisionShape* shape, const btTransform& t) {
+        const btTransform inv = t.inverse();
+        const btVector3 a = inv * from, d = inv.getBasis() * (to - from);
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            float enter = 0, leave = 1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(d[i]) < 1e-12f) {
+                    if (std::fabs(a[i]) > h[i]) return;
+                    continue;
+                }
+                float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+                enter = std::max(enter, std::min(t0, t1));
+                leave = std::min(leave, std::max(t0, t1));
+            }
+            const bool inside = std::fabs(a[0]) < h[0] && std::fabs(a[1]) < h[1] && std::fabs(a[2]) < h[2];
+            if (enter <= leave && !inside && enter < best) best = enter, any = true;
+            return;
+        }
+        const float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const float qa = d.length2(), qb = 2 * a.dot(d), qc = a.length2() - r * r;
+        const float disc = qb * qb - 4 * qa * qc;
+        if (qc <= 0 || disc < 0) return;
+        const float f = (-qb - std::sqrt(disc)) / (2 * qa);
+        if (f >= 0 && f <= 1 && f < best) best = f, any = true;
+    };
+    btTransform rayFrom = btTransform::getIdentity(), rayTo = btTransform::getIdentity();
+    rayFrom.setOrigin(from);
+    rayTo.setOrigin(to);
+    const auto& objects = impl.dynamics.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        const btCollisionShape* shape = o->getCollisionShape();
+        std::vector<std::pair<const btCollisionShape*, btTransform>> parts;
+        if (shape->isCompound()) {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int k = 0; k < c->getNumChildShapes(); ++k)
+                parts.emplace_back(c->getChildShape(k), o->getWorldTransform() * c->getChildTransform(k));
+        } else {
+            parts.emplace_back(shape, o->getWorldTransform());
+        }
+        for (auto& [part, t] : parts) {
+            const int type = part->getShapeType();
+            if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+                exact(part, t);
+                continue;
+            }
+            if (type == EMPTY_SHAPE_PROXYTYPE) continue;
+            btCollisionWorld::ClosestRayResultCallback one(from, to);
+            btCollisionWorld::rayTestSingle(rayFrom, rayTo, o, part, t, one);
+            if (one.hasHit() && one.m_closestHitFraction < best) best = one.m_closestHitFraction, any = true;
+        }
+    }
+    return any ? best : -1;
+}
+
+// A ray meets the closest of a crowd of every kind of shape, static and moving, as a test of each
+// shape in turn finds it: none missed and none made up, for short and long rays, along the axes
+// and slanted.
+TEST_F(Raycasts, FindTheClosestHitInACrowdAsATestOfEachShapeDoes) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    auto* field = world.createObject("field");
+    field->transform().setPosition({-40, -2, -40});
+    auto* hf = field->addComponent<HeightFieldCollider>();
+    std::vector<float> heights(16 * 16);
+    for (float& h : heights) h = 0.5f + 0.5f * u(rng);
+    hf->setHeights(16, 16, heights);
+    hf->size = {80, 1, 80};
+    for (int i = 0; i < 480; ++i) {
+        const Vec3 at(30 * u(rng), 3 + 2 * u(rng), 30 * u(rng));
+        GameObject* o = world.createObject("shape" + std::to_string(i));
+        o->transform().setPosition(at);
+        o->transform().setRotation(glm::normalize(Quat(1 + u(rng), u(rng), u(rng), u(rng))));
+        switch (i % 4) {
+            case 0: o->addComponent<BoxCollider>()->size = Vec3(0.5f) + Vec3(u(rng), u(rng), u(rng)) * 0.2f; break;
+            case 1: o->addComponent<SphereCollider>()->radius = 0.3f + 0.2f * u(rng); break;
+            case 2: {
+                auto* c = o->addComponent<CapsuleCollider>();
+                c->radius = 0.2f;
+                c->height = 1.2f;
+                break;
+            }
+            default: {
+                auto* m = o->addComponent<MeshCollider>();
+                m->setMesh({{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.6f}, {0, 0.7f, 0}}, {0, 1, 2, 0, 3, 1, 1, 3, 2, 2, 3, 0});
+                break;
+            }
+        }
+        if (i % 10 == 0) o->addComponent<Rigidbody>()->useGravity = false;  // some in the moving tree
+    }
+    steps(3);
+    CurrentWorld cw(world);
+
+    int hits = 0;
+    for (int i = 0; i < 600; ++i) {
+        const Vec3 from(32 * u(rng), 3 + 4 * u(rng), 32 * u(rng));
+        Vec3 dir(u(rng), u(rng), u(rng));
+        if (i % 3 == 0) dir = Vec3(0, -1, 0);                    // straight down, as wheels look
+        if (i % 7 == 0) dir = Vec3(i % 2 ? 1.0f : -1.0f, 0, 0);  // level, along an axis
+        if (glm::length(dir) < 1e-3f) continue;
+        dir = glm::normalize(dir);
+        const float reach = i % 2 ? 0.8f : 40.0f;
+        SCOPED_TRACE(i);
+        RaycastHit hit;
+        const bool got = Physics::raycast(from, dir, reach, hit, LayerMask::everything());
+        const float f = bruteForceFraction(physics->impl(), detail::toBt(from), detail::toBt(from + dir * reach));
+        // A ray starting on a surface: which side it starts on is a matter of rounding.
+        if ((f >= 0 && f * reach < 1e-3f) || (got && hit.distance < 1e-3f)) continue;
+        ASSERT_EQ(got, f >= 0);
+        if (!got) continue;
+        ++hits;
+        EXPECT_NEAR(hit.distance, f * reach, 1e-4f * reach);
+    }
+    EXPECT_GT(hits, 150);
 }
 
 TEST_F(Raycasts, NoPhysicsNoHit) {
