@@ -1,7 +1,7 @@
 #include "bike/state_hash.h"
 
+#include <bit>
 #include <cstdio>
-#include <cstring>
 
 #include "bike/bike_animation.h"
 #include "bike/bike_control.h"
@@ -15,45 +15,52 @@ namespace mt {
 
 namespace {
 
-void foldBytes(std::uint64_t& h, const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
+std::uint64_t pair(float lo, float hi) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(lo)} | std::uint64_t{std::bit_cast<std::uint32_t>(hi)} << 32;
 }
 
-void foldFloats(std::uint64_t& h, std::initializer_list<float> values) {
-    for (float v : values) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        foldBytes(h, &bits, sizeof bits);
-    }
+const GameObject* riderOf(const World& world) {
+    const BikeAnimation* rider = BikeAnimation::instance.get();
+    if (!rider || &rider->world() != &world || rider->destroyed() || !rider->player) return nullptr;
+    return &rider->player->gameObject();
 }
 
 }  // namespace
 
-void StateHash::fold(Bodies& cache, const GameObject& root) {
-    const std::uint64_t edits = GameObject::hierarchyEdits();
-    if (cache.root != &root || cache.edits != edits) {
-        cache.root = &root;
-        cache.edits = edits;
-        cache.list.clear();
-        root.forEachComponentInChildren<Rigidbody>(true, [&](const Rigidbody* b) { cache.list.push_back(b); });
-    }
-    for (const Rigidbody* b : cache.list) {
-        const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
-        const Quat q = b->rotation();
-        foldFloats(hash_, {p.x, p.y, p.z, q.w, q.x, q.y, q.z, v.x, v.y, v.z, w.x, w.y, w.z});
-    }
+void StateHash::gather(const BikeControl* bike, const GameObject* rider) {
+    bike_ = bike;
+    rider_ = rider;
+    edits_ = GameObject::hierarchyEdits();
+    bodies_.clear();
+    auto add = [this](const Rigidbody* b) { bodies_.push_back(b); };
+    if (bike) bike->gameObject().forEachComponentInChildren<Rigidbody>(true, add);
+    if (rider && !(bike && rider->transform().isChildOf(&bike->transform())))
+        rider->forEachComponentInChildren<Rigidbody>(true, add);
+    // Room for the rider to leave the bike and come back, and for a few bodies more.
+    if (bodies_.capacity() < 2 * bodies_.size() + 8) bodies_.reserve(2 * bodies_.size() + 8);
 }
+
+void StateHash::sceneLoaded(World& world, int) { gather(findBike(world), riderOf(world)); }
 
 void StateHash::fixedStep(World& world, float) {
     ++steps_;
-    foldBytes(hash_, &steps_, sizeof steps_);
-    if (const BikeControl* bike = findBike(world)) fold(bike_, bike->gameObject());
-    if (const BikeAnimation* rider = BikeAnimation::instance.get(); rider && rider->player)
-        fold(rider_, rider->player->gameObject());
+    hash_ = mix(hash_, static_cast<std::uint64_t>(steps_));
+    const BikeControl* bike = findBike(world);
+    const GameObject* rider = riderOf(world);
+    if (bike != bike_ || rider != rider_ || edits_ != GameObject::hierarchyEdits()) gather(bike, rider);
+    std::uint64_t h = hash_;
+    for (const Rigidbody* b : bodies_) {
+        const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
+        const Quat q = b->rotation();
+        h = mix(h, pair(p.x, p.y));
+        h = mix(h, pair(p.z, q.w));
+        h = mix(h, pair(q.x, q.y));
+        h = mix(h, pair(q.z, v.x));
+        h = mix(h, pair(v.y, v.z));
+        h = mix(h, pair(w.x, w.y));
+        h = mix(h, pair(w.z, 0.0f));
+    }
+    hash_ = h;
 }
 
 std::string StateHash::hex() const {
