@@ -50,6 +50,12 @@ void StateHash::fixedStep(World& world, float) {
     if (bike != bike_ || rider != rider_ || edits_ != GameObject::hierarchyEdits()) gather(bike, rider);
     std::uint64_t h = hash_;
     for (const Rigidbody* b : bodies_) {
+        float f[18];
+        if (b->simulatedState(f)) {
+            for (int i = 0; i < 18; i += 2) h = mix(h, pair(f[i], f[i + 1]));
+            continue;
+        }
+        // Not stepped yet: where its transform stands, still.
         const Vec3 p = b->position(), v = b->velocity(), w = b->angularVelocity();
         const Quat q = b->rotation();
         h = mix(h, pair(p.x, p.y));

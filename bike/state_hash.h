@@ -1,7 +1,7 @@
-// One value for the physical state of a whole run: after every physics step the position,
-// rotation, velocity and angular velocity of every rigid body of the bike and of the rider (each
-// body once: the seated rider's are among the bike's) are folded, bit for bit, into a 64-bit
-// hash, 64 bits at a time. Two runs with the same value took the same path step by step; the run
+// One value for the physical state of a whole run: after every physics step the pose (rotation
+// and centre of mass), velocity and angular velocity of every rigid body of the bike and of the
+// rider (each body once: the seated rider's are among the bike's), as the physics world holds
+// them, are folded, bit for bit, into a 64-bit hash, 64 bits at a time. Two runs with the same value took the same path step by step; the run
 // report carries it as "state_hash" (16 hex digits). Add it after the physics, so that it sees
 // each step's result.
 #pragma once

@@ -59,6 +59,18 @@ Vec3 Rigidbody::position() const { return transform().position(); }
 Quat Rigidbody::rotation() const { return transform().rotation(); }
 Quat Rigidbody::nextRotation() const { return hasMoveRotation_ ? moveRotation_ : transform().rotation(); }
 
+bool Rigidbody::simulatedState(float (&out)[18]) const {
+    if (!state_) return false;
+    const btRigidBody& body = *state_->body;
+    const btTransform& t = body.getWorldTransform();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[3 * r + c] = t.getBasis()[r][c];
+    const btVector3* v[3] = {&t.getOrigin(), &body.getLinearVelocity(), &body.getAngularVelocity()};
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) out[9 + 3 * i + c] = (*v[i])[c];
+    return true;
+}
+
 Vec3 Rigidbody::worldCenterOfMass() const {
     const Transform& t = transform();
     return t.position() + t.rotation() * (state_ ? state_->com : centerOfMass);

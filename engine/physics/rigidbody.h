@@ -88,6 +88,10 @@ public:
     Vec3 position() const;
     Quat rotation() const;
     Vec3 worldCenterOfMass() const;
+    // The body as the physics world holds it since its last step, for a fingerprint of a run: the
+    // rows of its rotation, the position of its centre of mass, its velocity and angular
+    // velocity. False, and nothing written, while the physics does not have the body yet.
+    bool simulatedState(float (&out)[18]) const;
     // Velocity of the body's material at a world point.
     Vec3 getPointVelocity(const Vec3& worldPoint) const;
 
