@@ -3,17 +3,13 @@
 #include <cmath>
 
 #include "bike/rider_ik.h"
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
 namespace mt {
 
 namespace {
-
-Quat partOf(const Vec3& eulerDegrees, float weight) {
-    if (weight <= 0 || eulerDegrees == Vec3(0)) return Quat(1, 0, 0, 0);
-    return slerp(Quat(1, 0, 0, 0), euler(eulerDegrees), weight);
-}
 
 Vec3 mirrored(const Vec3& v) { return {-v.x, v.y, v.z}; }
 
@@ -111,14 +107,115 @@ void RiderAnimator::fixedUpdate() { evaluate(Time::deltaTime()); }
 void RiderAnimator::poseForGoals() const {
     if (!inStep_ || posed_) return;
     posed_ = true;
-    const_cast<RiderAnimator*>(this)->applyPose();
-    const Transform* ends[4] = {bones.leftFoot.get(), bones.rightFoot.get(), bones.leftHand.get(),
-                                bones.rightHand.get()};
+    auto* self = const_cast<RiderAnimator*>(this);
+    self->applyPose();
+    constexpr int ends[4] = {11, 14, 5, 8};  // the feet, then the hands
     for (int i = 0; i < 4; ++i) {
-        if (!ends[i]) continue;
-        if (!positionSet_[i]) goals_[i].position = ends[i]->position();
-        if (!rotationSet_[i]) goals_[i].rotation = ends[i]->rotation();
+        if (!slots_[ends[i]].bone) continue;
+        if (!positionSet_[i]) goals_[i].position = self->slotPosition(ends[i]);
+        if (!rotationSet_[i]) goals_[i].rotation = self->slotWorld(ends[i]).worldRotation;
     }
+}
+
+void RiderAnimator::gatherSlots() {
+    Transform* const now[kSlots] = {bones.pelvis.get(),        bones.torso.get(),         bones.head.get(),
+                                    bones.leftUpperArm.get(),  bones.leftLowerArm.get(),  bones.leftHand.get(),
+                                    bones.rightUpperArm.get(), bones.rightLowerArm.get(), bones.rightHand.get(),
+                                    bones.leftUpperLeg.get(),  bones.leftLowerLeg.get(),  bones.leftFoot.get(),
+                                    bones.rightUpperLeg.get(), bones.rightLowerLeg.get(), bones.rightFoot.get()};
+    bool same = slotEdits_ == GameObject::hierarchyEdits();
+    for (int i = 0; i < kSlots; ++i) same &= slots_[i].bone == now[i];
+    if (!same) {
+        slotEdits_ = GameObject::hierarchyEdits();
+        for (int i = 0; i < kSlots; ++i) {
+            Slot& s = slots_[i];
+            s.bone = now[i];
+            s.parent = -1;
+            s.below = 0;
+        }
+        for (int i = 0; i < kSlots; ++i) {
+            Slot& s = slots_[i];
+            if (!s.bone) continue;
+            for (int j = 0; j < kSlots; ++j) {
+                if (j == i || !slots_[j].bone || slots_[j].bone == s.bone) continue;
+                if (s.bone->parent() == slots_[j].bone) s.parent = j;
+                if (slots_[j].bone->isChildOf(s.bone)) s.below |= 1u << j;
+            }
+        }
+    }
+    for (Slot& s : slots_) {
+        if (!s.bone) continue;
+        s.position = s.bone->localPosition();
+        s.rotation = s.bone->localRotation();
+        s.world = false;
+    }
+}
+
+const RiderAnimator::Slot& RiderAnimator::slotWorld(int i) {
+    Slot& s = slots_[i];
+    if (s.world) return s;
+    // The bone's pose in the world from its parent's, by rotations and scales along the axes (a
+    // figure scaled the same along all three, as the rider is, composes exactly so; the
+    // transforms' matrices agree to the last bits of rounding).
+    Vec3 position(0), scale(1);
+    Quat rotation(1, 0, 0, 0);
+    if (s.parent >= 0) {
+        const Slot& p = slotWorld(s.parent);
+        position = p.worldPosition;
+        rotation = p.worldRotation;
+        scale = p.worldScale;
+    } else if (const Transform* p = s.bone->parent()) {
+        position = p->position();
+        rotation = p->rotation();
+        scale = p->lossyScale();
+    }
+    s.worldPosition = position + rotation * (scale * s.position);
+    s.worldRotation = rotation * s.rotation;
+    s.worldScale = scale * s.bone->localScale();
+    s.world = true;
+    return s;
+}
+
+void RiderAnimator::setSlotLocal(int i, const Vec3& position, const Quat& unitRotation) {
+    Slot& s = slots_[i];
+    s.position = position;
+    s.rotation = unitRotation;
+    s.world = false;
+    for (int j = 0; j < kSlots; ++j)
+        if (s.below & (1u << j)) slots_[j].world = false;
+    // Written through at once: the figure's transforms are all marked as moved by the first
+    // write of the step, so the later ones cost next to nothing; their world poses are composed
+    // once, when the physics reads the bodies.
+    s.bone->setLocalPose(position, unitRotation);
+}
+
+void RiderAnimator::setSlotRotation(int i, const Quat& q) {
+    const Slot& s = slots_[i];
+    Quat local;
+    if (s.parent >= 0) local = glm::normalize(glm::inverse(slotWorld(s.parent).worldRotation) * q);
+    else if (const Transform* p = s.bone->parent()) local = glm::normalize(glm::inverse(p->rotation()) * q);
+    else local = glm::normalize(q);
+    setSlotLocal(i, s.position, local);
+}
+
+Quat RiderAnimator::partOf(int turn, const Vec3& eulerDegrees, float weight) {
+    if (weight <= 0 || eulerDegrees == Vec3(0)) return Quat(1, 0, 0, 0);
+    Turn& t = turns_[turn];
+    if (t.angles != eulerDegrees || !t.known) {
+        // The turn as an angle about an axis, so that a part of it is one sine and one cosine:
+        // the same as a spherical blend from no turn, without its arc cosine and three sines.
+        Quat q = euler(eulerDegrees);
+        if (q.w < 0) q = -q;
+        const Vec3 v(q.x, q.y, q.z);
+        const float s = glm::length(v);
+        t.known = true;
+        t.angles = eulerDegrees;
+        t.halfAngle = std::atan2(s, q.w);
+        t.axis = s > 0 ? v / s : Vec3(0);
+    }
+    if (weight >= 1) weight = 1;
+    const float a = t.halfAngle * weight;
+    return Quat(std::cos(a), t.axis * std::sin(a));
 }
 
 RiderAnimator::Goal RiderAnimator::goalInRoot(int i) const {
@@ -225,50 +322,62 @@ void RiderAnimator::blendWeights(float dt) {
 
 void RiderAnimator::applyPose() {
     const RiderPose lean = right_ >= 0 ? leanRight : leanRight.mirrored();
-
+    gatherSlots();
+    auto slotOf = [this](const Transform* t) {
+        for (int i = 0; i < kSlots; ++i)
+            if (slots_[i].bone == t) return i;
+        return -1;
+    };
+    // The authored pose first, with the rotations kept of unit length as a transform keeps them.
     for (auto& b : bind_) {
-        if (Transform* t = b.bone.get()) {
+        Transform* t = b.bone.get();
+        if (!t) continue;
+        if (const int i = slotOf(t); i >= 0) setSlotLocal(i, b.position, glm::normalize(b.rotation));
+        else {
             t->setLocalPosition(b.position);
             t->setLocalRotation(b.rotation);
         }
     }
-    auto turn = [&](Transform* t, const Vec3& l, const Vec3& k, const Vec3& a) {
-        const BindPose* b = t ? bindOf(t) : nullptr;
+    auto turn = [&](int i, const Vec3& l, const Vec3& k, const Vec3& a) {
+        const BindPose* b = slots_[i].bone ? bindOf(slots_[i].bone) : nullptr;
         if (!b) return;
-        t->setLocalRotation(glm::normalize(b->rotation * partOf(l, leanWeight_) * partOf(k, tuckWeight_) *
-                                           partOf(a, airWeight_)));
+        setSlotLocal(i, slots_[i].position,
+                     glm::normalize(b->rotation * partOf(3 * i, l, leanWeight_) * partOf(3 * i + 1, k, tuckWeight_) *
+                                    partOf(3 * i + 2, a, airWeight_)));
     };
-    turn(bones.pelvis.get(), lean.pelvis, tuck.pelvis, airborne.pelvis);
-    turn(bones.torso.get(), lean.torso, tuck.torso, airborne.torso);
-    turn(bones.head.get(), lean.head, tuck.head, airborne.head);
-    if (Transform* p = bones.pelvis.get())
-        if (const BindPose* b = bindOf(p))
-            p->setLocalPosition(b->position + lean.pelvisOffset * leanWeight_ + tuck.pelvisOffset * tuckWeight_ +
-                                airborne.pelvisOffset * airWeight_);
+    turn(0, lean.pelvis, tuck.pelvis, airborne.pelvis);
+    turn(1, lean.torso, tuck.torso, airborne.torso);
+    turn(2, lean.head, tuck.head, airborne.head);
+    if (slots_[0].bone)
+        if (const BindPose* b = bindOf(slots_[0].bone))
+            setSlotLocal(0,
+                         b->position + lean.pelvisOffset * leanWeight_ + tuck.pelvisOffset * tuckWeight_ +
+                             airborne.pelvisOffset * airWeight_,
+                         slots_[0].rotation);
 }
 
 void RiderAnimator::solveLimbs() {
-    struct Chain {
-        Transform* upper;
-        Transform* lower;
-        Transform* end;
+    struct Limb {
+        int upper, lower, end;
         Vec3 pole;
     };
-    const Chain chains[4] = {
-        {bones.leftUpperLeg.get(), bones.leftLowerLeg.get(), bones.leftFoot.get(), mirrored(kneePole)},
-        {bones.rightUpperLeg.get(), bones.rightLowerLeg.get(), bones.rightFoot.get(), kneePole},
-        {bones.leftUpperArm.get(), bones.leftLowerArm.get(), bones.leftHand.get(), mirrored(elbowPole)},
-        {bones.rightUpperArm.get(), bones.rightLowerArm.get(), bones.rightHand.get(), elbowPole},
+    const Limb limbs[4] = {
+        {9, 10, 11, mirrored(kneePole)},
+        {12, 13, 14, kneePole},
+        {3, 4, 5, mirrored(elbowPole)},
+        {6, 7, 8, elbowPole},
     };
     const Quat rootRotation = transform().rotation();
     for (int i = 0; i < 4; ++i) {
-        const Chain& c = chains[i];
+        const Limb& l = limbs[i];
         const Goal& g = goals_[i];
-        if (!c.upper || !c.lower || !c.end) continue;
-        if (g.positionWeight > 0)
-            solveTwoBoneIK(*c.upper, *c.lower, *c.end, g.position, c.upper->position() + rootRotation * c.pole,
-                           g.positionWeight);
-        if (g.rotationWeight > 0) c.end->setRotation(slerp(c.end->rotation(), g.rotation, g.rotationWeight));
+        if (!slots_[l.upper].bone || !slots_[l.lower].bone || !slots_[l.end].bone) continue;
+        if (g.positionWeight > 0) {
+            SlotChain chain{this, {l.upper, l.lower, l.end}};
+            ik::solveTwoBone(chain, g.position, slotPosition(l.upper) + rootRotation * l.pole, g.positionWeight);
+        }
+        if (g.rotationWeight > 0)
+            setSlotRotation(l.end, slerp(slotWorld(l.end).worldRotation, g.rotation, g.rotationWeight));
     }
 }
 

@@ -16,6 +16,7 @@
 // enabled again, it restores the authored bone positions along with the pose.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,37 @@ private:
         unsigned char pinned[4] = {};  // 1: position pinned, 2: rotation turned
         std::vector<std::pair<Vec3, Quat>> bones;
     };
+    // The figure's bones as this step poses them: the local pose (written to the bone as soon as
+    // it is set) and the world pose worked out from it, so that the solve never reads back a
+    // transform it has just moved.
+    static constexpr int kSlots = 15;
+    struct Slot {
+        Transform* bone = nullptr;
+        int parent = -1;           // the slot of the bone's parent, or -1
+        unsigned below = 0;        // the slots under this one, one bit each
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 worldPosition{0, 0, 0};
+        Quat worldRotation{1, 0, 0, 0};
+        Vec3 worldScale{1, 1, 1};
+        bool world = false;        // the world pose is up to date
+    };
+    // A limb's three slots as the solver sees them.
+    struct SlotChain {
+        RiderAnimator* animator;
+        int slot[3];
+        Vec3 position(int k) const { return animator->slotPosition(slot[k]); }
+        Quat rotation(int k) const { return animator->slotWorld(slot[k]).worldRotation; }
+        void setRotation(int k, const Quat& q) { animator->setSlotRotation(slot[k], q); }
+    };
+    // A turn of one of the rider's poses, kept while its angles stay the same: half its angle and
+    // its axis.
+    struct Turn {
+        Vec3 angles{0, 0, 0};
+        float halfAngle = 0;
+        Vec3 axis{0, 0, 0};
+        bool known = false;
+    };
     struct Pass {
         Subscription id;
         Ref<Component> owner;
@@ -134,6 +166,12 @@ private:
     bool sameAsSolved() const;
     void recordSolved();
     const BindPose* bindOf(const Transform* t) const;
+    void gatherSlots();
+    const Slot& slotWorld(int i);
+    Vec3 slotPosition(int i) { return slotWorld(i).worldPosition; }
+    void setSlotLocal(int i, const Vec3& position, const Quat& unitRotation);
+    void setSlotRotation(int i, const Quat& worldRotation);
+    Quat partOf(int turn, const Vec3& eulerDegrees, float weight);
 
     float speed_ = 0;
     float right_ = 0;
@@ -145,6 +183,9 @@ private:
     mutable bool posed_ = false;
     bool inStep_ = false;
     Solved solved_;
+    Slot slots_[kSlots];
+    std::uint64_t slotEdits_ = ~0ull;
+    Turn turns_[9];
     std::vector<BindPose> bind_;
     std::vector<Pass> passes_;
     Subscription lastPass_ = 0;

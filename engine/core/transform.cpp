@@ -116,6 +116,11 @@ void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
     touch();
 }
+void Transform::setLocalPose(const Vec3& p, const Quat& q) {
+    localPosition_ = p;
+    localRotation_ = q;
+    touch();
+}
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     touch();

@@ -31,6 +31,9 @@ public:
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
     void setLocalScale(const Vec3& s);
+    // Both at once, the rotation taken as it is (of unit length already: it is not normalised
+    // again), for code that works out a pose and writes it once.
+    void setLocalPose(const Vec3& p, const Quat& unitRotation);
     Vec3 localEulerAngles() const { return mt::eulerAngles(localRotation_); }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(euler(e)); }
 

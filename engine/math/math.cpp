@@ -66,7 +66,10 @@ Quat angleAxis(float degrees, const Vec3& axis) {
 }
 
 Quat euler(float x, float y, float z) {
-    return angleAxis(y, {0, 1, 0}) * angleAxis(x, {1, 0, 0}) * angleAxis(z, {0, 0, 1});
+    // The axes are of unit length already: normalising them would give the same numbers, at the
+    // price of a square root and a division each.
+    return glm::angleAxis(y * kDeg2Rad, Vec3(0, 1, 0)) * glm::angleAxis(x * kDeg2Rad, Vec3(1, 0, 0)) *
+           glm::angleAxis(z * kDeg2Rad, Vec3(0, 0, 1));
 }
 Quat euler(const Vec3& a) { return euler(a.x, a.y, a.z); }
 

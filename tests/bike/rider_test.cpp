@@ -235,6 +235,31 @@ TEST_F(RiderFigure, IKPassPinsHandsAndFeetToTheirGoals) {
     EXPECT_EQ(passes, 1);
 }
 
+// The solve works the bones' world poses out itself rather than reading back the transforms it
+// writes: on a figure scaled and turned as a whole, what it takes for the pose agrees with the
+// transforms, and the pinned ends still meet their goals.
+TEST_F(RiderFigure, AScaledAndTurnedFigureAgreesWithItsTransforms) {
+    standAlone();
+    Transform& root = animator->transform();
+    root.setLocalScale(Vec3(1.5f));
+    root.setLocalRotation(root.localRotation() * euler(10, 35, -20));
+    const RiderAnimator::Bones& b = animator->bones;
+    animator->evaluate(kFrame);
+    const Vec3 goal = b.rightHand->position() + Vec3(0.04f, -0.03f, 0.05f);
+    Vec3 footGoal(0);
+    GameObject* owner = world.createObject("Pinner");
+    auto* pinner = owner->addComponent<LevelControllerStub>();
+    animator->addIKPass(*pinner, [&](RiderAnimator& a) {
+        a.setIKPositionWeight(AvatarIKGoal::RightHand, 1);
+        a.setIKPosition(AvatarIKGoal::RightHand, goal);
+        footGoal = a.getIKPosition(AvatarIKGoal::LeftFoot);  // where the pose puts the foot
+    });
+    animator->setFloat("right", 0.6f);  // a new pose, so that the figure is solved again
+    animator->evaluate(kFrame);
+    EXPECT_LT(glm::length(b.rightHand->position() - goal), 0.004f);
+    EXPECT_LT(glm::length(b.leftFoot->position() - footGoal), 1e-5f);
+}
+
 TEST_F(RiderFigure, AFrameLikeTheLastKeepsTheFigureAndAnyChangeIsFollowed) {
     standAlone();
     Transform* hand = animator->bones.rightHand.get();
