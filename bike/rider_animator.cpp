@@ -92,6 +92,8 @@ void RiderAnimator::recordBindPose() {
           &bones.rightUpperArm, &bones.rightLowerArm, &bones.rightHand, &bones.leftUpperLeg, &bones.leftLowerLeg,
           &bones.leftFoot, &bones.rightUpperLeg, &bones.rightLowerLeg, &bones.rightFoot})
         if (Transform* t = b->get()) bind_.push_back({t, t->localPosition(), t->localRotation()});
+    // Room for what the first solve records, so that the first frame does not allocate for it.
+    solved_.bones.reserve(bind_.size());
 }
 
 const RiderAnimator::BindPose* RiderAnimator::bindOf(const Transform* t) const {
