@@ -93,6 +93,14 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;
     unsigned version = ~0u;  // transform version last read
     BoundsRecord bounds;
+    std::uint64_t order = 0;  // when it was added: standalone colliders are looked at in this order
+};
+
+// A standalone collider as a query looks at it: where its transform lives, so that the look for
+// moved colliders reads the version without going through the owner.
+struct StandaloneEntry {
+    const Transform* transform = nullptr;
+    ColliderState* state = nullptr;
 };
 
 struct BodyState {
@@ -170,6 +178,7 @@ struct TyreScratch {
     btVector3 fwd{0, 0, 1}, side{1, 0, 0}, arm{0, 0, 0};
     btVector3 groundVelocity{0, 0, 0};
     float massL = 0, massS = 0;      // inverse effective masses along fwd and side
+    float solveL = 0;                // what a push along fwd answers to: massL and the wheel's own spin
     float budgetL = 0, budgetS = 0;  // N·s this step
     float limitL = 0, limitS = 0;    // friction ellipse axes, N·s
     float impulseL = 0, impulseS = 0;
@@ -223,6 +232,10 @@ public:
     std::vector<std::unique_ptr<ColliderState>> colliderSlots;  // by id
     std::vector<int> freeIds;
     std::vector<ColliderState*> colliders;
+    // The colliders with an object of their own (static ones and triggers), in the order they were
+    // added, as the list above holds them.
+    std::vector<StandaloneEntry> standalone;
+    std::uint64_t nextOrder = 0;
     std::vector<std::unique_ptr<BodyState>> bodies;
     std::vector<WheelCollider*> wheels;
     std::vector<ColliderState*> pendingColliders;

@@ -313,6 +313,7 @@ void PhysicsImpl::addCollider(Collider& c) {
     auto s = std::make_unique<ColliderState>();
     s->owner = &c;
     s->id = id;
+    s->order = nextOrder++;
     c.state_ = s.get();
     colliders.push_back(s.get());
     pendingColliders.push_back(s.get());
@@ -507,12 +508,16 @@ void PhysicsImpl::makeStandalone(ColliderState& s) {
     s.object = std::move(o);
     placeStandalone(s);
     dynamics.addCollisionObject(s.object.get(), group, mask);
+    const auto at = std::upper_bound(standalone.begin(), standalone.end(), s.order,
+                                     [](std::uint64_t order, const StandaloneEntry& e) { return order < e.state->order; });
+    standalone.insert(at, StandaloneEntry{&s.owner->transform(), &s});
 }
 
 void PhysicsImpl::detach(ColliderState& s) {
     if (s.object) {
         dynamics.removeCollisionObject(s.object.get());
         s.object.reset();
+        std::erase_if(standalone, [&](const StandaloneEntry& e) { return e.state == &s; });
         if (s.body) std::erase(s.body->triggers, &s);
     } else if (s.body && s.child >= 0) {
         BodyState& b = *s.body;
@@ -943,12 +948,11 @@ void PhysicsImpl::syncForQuery() {
     // A query sees colliders where their objects stand now. Their fields (shape, trigger,
     // material) are read by the step's own sync and take effect at the next step, so a query
     // need not look at them: it only looks for standalone colliders that moved.
-    for (ColliderState* s : colliders) {
-        if (!s->object) continue;
-        const Transform& t = s->owner->gameObject().transform();
-        if (t.version() == s->version) continue;
-        if (!nearlyEqual(t.lossyScale(), s->scale, 1e-5f)) return sync();
-        placeStandalone(*s);
+    for (const StandaloneEntry& e : standalone) {
+        const Transform& t = *e.transform;
+        if (t.version() == e.state->version) continue;
+        if (!nearlyEqual(t.lossyScale(), e.state->scale, 1e-5f)) return sync();
+        placeStandalone(*e.state);
     }
     for (auto& b : bodies) {
         const Rigidbody& r = *b->owner;

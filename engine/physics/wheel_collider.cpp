@@ -290,6 +290,7 @@ void PhysicsImpl::solveTyres(std::size_t first, float dt) {
         t.done = true;
         if (!t.grounded) continue;
         tyreSetUp(t, v, w, dt);
+        t.solveL = t.massL + (t.locked ? 0.0f : t.radius * t.radius / t.inertia);
         ++count;
     }
     if (!b || count == 0) return;
@@ -310,8 +311,7 @@ void PhysicsImpl::solveTyres(std::size_t first, float dt) {
 
             vc = v + w.cross(t.arm) - t.groundVelocity;
             const float slip = t.omega * t.radius - vc.dot(t.fwd);
-            const float wheel = t.locked ? 0.0f : t.radius * t.radius / t.inertia;
-            d = slip / (t.massL + wheel);
+            d = slip / t.solveL;
             next = std::clamp(t.impulseL + d, -t.budgetL, t.budgetL);
             d = next - t.impulseL;
             t.impulseL = next;
