@@ -17,6 +17,22 @@ inline Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// The material of a collider that has none of its own.
+inline const PhysicMaterial& noMaterial() {
+    static const PhysicMaterial none;
+    return none;
+}
+
+// What Bullet's activate(true) does, without the call when it would change nothing: a body awake
+// (or never sleeping) whose time at rest is already zero stays as it is.
+inline void wake(const btCollisionObject& o) {
+    const int state = o.getActivationState();
+    if ((state == ACTIVE_TAG || state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) &&
+        o.getDeactivationTime() == 0)
+        return;
+    o.activate(true);
+}
+
 // Broadphase groups. Static colliders meet only what moves; kinematic bodies push dynamic ones
 // and wake triggers; triggers riding on a body also notice static ground.
 enum Group : int {

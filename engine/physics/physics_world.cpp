@@ -444,8 +444,7 @@ void PhysicsImpl::attach(ColliderState& s, BodyState* b) {
     buildShape(s);
     if (!s.data.shape) return;
     const PhysicMaterial* m = c.material();
-    PhysicMaterial none;
-    if (!m) m = &none;
+    if (!m) m = &noMaterial();
     s.friction = m->dynamicFriction;
     s.restitution = m->bounciness;
     s.frictionCombine = static_cast<int>(m->frictionCombine);
@@ -730,8 +729,7 @@ void PhysicsImpl::updateMass(BodyState& b) {
     }
     if (!b.children.empty()) {
         const PhysicMaterial* m = b.children[0]->owner->material();
-        PhysicMaterial none;
-        if (!m) m = &none;
+        if (!m) m = &noMaterial();
         body.setFriction(m->dynamicFriction);
         body.setRestitution(m->bounciness);
         body.setUserIndex2(static_cast<int>(m->frictionCombine));
@@ -778,14 +776,17 @@ void PhysicsImpl::readBodyPose(BodyState& b) {
         Vec3 p = r.hasMovePosition_ ? r.movePosition_ : t.position();
         Quat q = glm::normalize(r.hasMoveRotation_ ? r.moveRotation_ : t.rotation());
         r.hasMovePosition_ = r.hasMoveRotation_ = false;
-        btTransform bt(toBt(q), toBt(p + q * b.com));
+        // With the centre of mass at the object's origin the offset is a zero (of either sign),
+        // which leaves any coordinate but a zero as it is.
+        const bool atOrigin = b.com == Vec3(0) && p.x != 0 && p.y != 0 && p.z != 0;
+        btTransform bt(toBt(q), toBt(atOrigin ? p : p + q * b.com));
         body.setWorldTransform(bt);
         // A kinematic body's inertia is zero in any pose.
         if (!b.kinematic) {
             body.setInterpolationWorldTransform(bt);
             body.updateInertiaTensor();
         }
-        body.activate(true);
+        wake(body);
         b.writtenVersion = t.version();
     }
     for (auto* s : b.children) {
@@ -896,8 +897,7 @@ void PhysicsImpl::sync() {
             continue;
         }
         const PhysicMaterial* m = c.material();
-        PhysicMaterial none;
-        if (!m) m = &none;
+        if (!m) m = &noMaterial();
         if (m->dynamicFriction != s.friction || m->bounciness != s.restitution ||
             static_cast<int>(m->frictionCombine) != s.frictionCombine ||
             static_cast<int>(m->bounceCombine) != s.bounceCombine) {

@@ -95,7 +95,7 @@ void PhysicsImpl::wheelSuspension(WheelCollider& w, float dt) {
         w.body_ = r;
     }
     BodyState* b = r ? r->state_ : nullptr;
-    if (b && b->inWorld) b->body->activate(true);  // a body on wheels never falls asleep
+    if (b && b->inWorld) wake(*b->body);  // a body on wheels never falls asleep
 
     const Transform& t = w.transform();
     const Vec3 up = t.rotation() * Vec3(0, 1, 0);
