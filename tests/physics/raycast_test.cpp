@@ -230,6 +230,43 @@ TEST_F(Raycasts, FindTheClosestHitInACrowdAsATestOfEachShapeDoes) {
     EXPECT_GT(hits, 150);
 }
 
+// Static colliders a ray can meet are followed as their objects move, between steps too: also
+// after leaving the world and coming back, and not once they ride on a body.
+TEST_F(Raycasts, MeetStaticCollidersWhereTheyStandNow) {
+    std::vector<GameObject*> posts;
+    for (int i = 0; i < 4; ++i) posts.push_back(box("post" + std::to_string(i), {i * 3.0f, 0, 0}, {1, 1, 1}));
+    CurrentWorld cw(world);
+    steps(1);
+    auto hitAt = [&](float x) -> std::string {
+        RaycastHit hit;
+        if (!Physics::raycast({x, 10, 0}, {0, -1, 0}, 20, hit)) return "";
+        return hit.collider->gameObject().name();
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(hitAt(i * 3.0f), "post" + std::to_string(i));
+
+    posts[1]->getComponent<Collider>()->setEnabled(false);
+    posts[1]->getComponent<Collider>()->setEnabled(true);
+    posts[2]->getComponent<Collider>()->setEnabled(false);
+    steps(1);
+    posts[2]->getComponent<Collider>()->setEnabled(true);
+    posts[3]->addComponent<Rigidbody>()->isKinematic = true;
+    steps(1);
+
+    // Moved with no step between: every query sees the new places.
+    for (int i = 0; i < 4; ++i) posts[i]->transform().setPosition({i * 3.0f, 0, 20});
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hitAt(i * 3.0f), "");
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({i * 3.0f, 10, 20}, {0, -1, 0}, 20, hit));
+        EXPECT_EQ(hit.collider->gameObject().name(), "post" + std::to_string(i));
+    }
+    const auto& impl = physics->impl();
+    ASSERT_EQ(impl.standalone.size(), 3u);
+    for (std::size_t i = 1; i < impl.standalone.size(); ++i)
+        EXPECT_LT(impl.standalone[i - 1].state->order, impl.standalone[i].state->order);
+}
+
 TEST_F(Raycasts, NoPhysicsNoHit) {
     World bare;
     CurrentWorld cw(bare);
