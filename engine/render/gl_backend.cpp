@@ -250,6 +250,9 @@ private:
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
     void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
+    gl::LitVariant litVariant(const DrawItem& it) const;
+    Program* useLit(const gl::LitVariant& v);
+    void useProgram(GLuint id);
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
     GLuint textureFor(const Res<Texture>& t);
     void sweepCaches();
@@ -261,7 +264,25 @@ private:
 
     std::unique_ptr<Window> window_;
     gl::ShaderDialect dialect_ = gl::ShaderDialect::Desktop330;
-    Program lit_, sky_, particle_, overlay_, depth_;
+    // The lit program per state (gl::litVariantIndex), compiled on first use; the camera's
+    // uniforms go to each the first time it is used for that camera.
+    std::array<Program, gl::kLitVariantCount> lit_;
+    std::array<unsigned, gl::kLitVariantCount> litPassOf_{};
+    std::array<bool, gl::kLitVariantCount> litFailed_{};
+    unsigned litPass_ = 0;
+    GLuint currentProgram_ = 0;
+    struct LitUniforms {
+        Mat4 viewProj{1};
+        Vec3 cameraPos{0};
+        int fogMode = 0;
+        Vec3 fogColor{0}, fogParams{0};
+        Vec3 shadowParams{0};
+        Vec3 ambientSky{0}, ambientEquator{0}, ambientGround{0};
+        int pointCount = 0;
+        Vec3 pointPosition[kMaxPointLights], pointColor[kMaxPointLights];
+        float pointRange[kMaxPointLights] = {};
+    } litFrame_;
+    Program sky_, particle_, overlay_, depth_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     Mat4 shadowMatrix_{1};
     std::uint64_t shadowInputs_ = 0;
@@ -313,7 +334,9 @@ GlBackend::~GlBackend() {
     for (auto& [id, t] : overlayTextures_) glDeleteTextures(1, &t.tex);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowMap_);
-    for (Program* p : {&lit_, &sky_, &particle_, &overlay_, &depth_})
+    for (Program& p : lit_)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program* p : {&sky_, &particle_, &overlay_, &depth_})
         if (p->id) glDeleteProgram(p->id);
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -335,12 +358,17 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     struct {
         Program* p;
         const gl::ShaderSource* s;
-    } programs[] = {{&lit_, &gl::kLitShader}, {&sky_, &gl::kSkyShader}, {&particle_, &gl::kParticleShader},
+    } programs[] = {{&sky_, &gl::kSkyShader}, {&particle_, &gl::kParticleShader},
                     {&overlay_, &gl::kOverlayShader},
                     {&depth_, &gl::kDepthShader}};
     for (auto& e : programs) {
         e.p->id = gl::buildProgram(*e.s, dialect_, error);
         if (!e.p->id) return false;
+    }
+    // The lit program's plainest state proves the source compiles here; the rest follow on use.
+    if (!useLit({false, false, 0, 0, false})) {
+        if (error) *error = "the lit program does not compile";
+        return false;
     }
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
@@ -555,6 +583,62 @@ void GlBackend::setSceneUniforms(Program& p, const Vec3& camPos, const RenderSet
     glUniform3f(p["u_fogParams"], rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
 }
 
+gl::LitVariant GlBackend::litVariant(const DrawItem& it) const {
+    gl::LitVariant v;
+    v.textured = it.texture != white_;
+    v.unlit = it.renderer->activeMaterial().shading == Shading::UnlitVertexColor;
+    v.shadowTaps = shadowsOn_ ? (software_ ? 1 : 4) : 0;
+    v.fogMode = litFrame_.fogMode;
+    v.pointLights = litFrame_.pointCount > 0;
+    return v;
+}
+
+void GlBackend::useProgram(GLuint id) {
+    if (id != currentProgram_) glUseProgram(currentProgram_ = id);
+}
+
+Program* GlBackend::useLit(const gl::LitVariant& v) {
+    const int index = gl::litVariantIndex(v);
+    Program& p = lit_[static_cast<std::size_t>(index)];
+    if (!p.id) {
+        if (litFailed_[static_cast<std::size_t>(index)]) return nullptr;
+        std::string error;
+        p.id = gl::buildProgram(gl::kLitShader, dialect_, gl::litDefines(v), &error);
+        if (!p.id) {
+            Log::line("lit program: " + error);
+            litFailed_[static_cast<std::size_t>(index)] = true;
+            return nullptr;
+        }
+        litPassOf_[static_cast<std::size_t>(index)] = litPass_ - 1;
+    }
+    useProgram(p.id);
+    unsigned& pass = litPassOf_[static_cast<std::size_t>(index)];
+    if (pass != litPass_) {
+        pass = litPass_;
+        const LitUniforms& u = litFrame_;
+        glUniformMatrix4fv(p["u_viewProj"], 1, GL_FALSE, glm::value_ptr(u.viewProj));
+        glUniform1i(p["u_texture"], 0);
+        glUniform1i(p["u_shadowMap"], 1);
+        glUniformMatrix4fv(p["u_shadowMatrix"], 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+        glUniform3fv(p["u_shadowParams"], 1, glm::value_ptr(u.shadowParams));
+        glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(u.cameraPos));
+        glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(u.fogColor));
+        glUniform3fv(p["u_fogParams"], 1, glm::value_ptr(u.fogParams));
+        glUniform3fv(p["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
+        glUniform3fv(p["u_sunColor"], 1, glm::value_ptr(sunColor_));
+        glUniform3fv(p["u_ambientSky"], 1, glm::value_ptr(u.ambientSky));
+        glUniform3fv(p["u_ambientEquator"], 1, glm::value_ptr(u.ambientEquator));
+        glUniform3fv(p["u_ambientGround"], 1, glm::value_ptr(u.ambientGround));
+        glUniform1i(p["u_pointCount"], u.pointCount);
+        if (u.pointCount > 0) {
+            glUniform3fv(p["u_pointPosition[0]"], u.pointCount, glm::value_ptr(u.pointPosition[0]));
+            glUniform3fv(p["u_pointColor[0]"], u.pointCount, glm::value_ptr(u.pointColor[0]));
+            glUniform1fv(p["u_pointRange[0]"], u.pointCount, u.pointRange);
+        }
+    }
+    return &p;
+}
+
 void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     stats_ = {};
     const int ww = std::max(1, width()), wh = std::max(1, height());
@@ -727,40 +811,30 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     appendInstances(singleLayer_, singleLayerGroups_, true);
     uploadInstances(instanceVbo_);
 
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(lit_["u_shadows"], shadowsOn_ ? 1 : 0);
-    glUniform1i(lit_["u_shadowMap"], 1);
-    glUniformMatrix4fv(lit_["u_shadowMatrix"], 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    // What every lit program drawn for this camera reads; each takes it on its first use.
+    ++litPass_;
+    LitUniforms& u = litFrame_;
+    u.viewProj = viewProj;
+    u.cameraPos = camPos;
+    u.fogMode = rs.fog ? static_cast<int>(rs.fogMode) : 0;
+    u.fogColor = rgb(rs.fogColor);
+    u.fogParams = Vec3(rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
     {
         const float worldTexel = std::max(1.0f, rs.shadowDistance) / shadowSize_;
-        glUniform3f(lit_["u_shadowParams"], 1.0f / shadowSize_, worldTexel * 1.5f, 0.8f);
-        glUniform1i(lit_["u_shadowTaps"], software_ ? 1 : 4);
+        u.shadowParams = Vec3(1.0f / shadowSize_, worldTexel * 1.5f, 0.8f);
+    }
+    const float ai = rs.ambientIntensity;
+    u.ambientSky = rgb(rs.ambientSkyColor) * ai;
+    u.ambientEquator = rgb(rs.ambientEquatorColor) * ai;
+    u.ambientGround = rgb(rs.ambientGroundColor) * ai;
+    u.pointCount = static_cast<int>(points_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        u.pointPosition[i] = points_[i]->transform().position();
+        u.pointColor[i] = rgb(points_[i]->color) * points_[i]->intensity;
+        u.pointRange[i] = points_[i]->range;
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap_);
-    setSceneUniforms(lit_, camPos, rs);
-    glUniform3fv(lit_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
-    glUniform3fv(lit_["u_sunColor"], 1, glm::value_ptr(sunColor_));
-    const float ai = rs.ambientIntensity;
-    glUniform3fv(lit_["u_ambientSky"], 1, glm::value_ptr(rgb(rs.ambientSkyColor) * ai));
-    glUniform3fv(lit_["u_ambientEquator"], 1, glm::value_ptr(rgb(rs.ambientEquatorColor) * ai));
-    glUniform3fv(lit_["u_ambientGround"], 1, glm::value_ptr(rgb(rs.ambientGroundColor) * ai));
-    Vec3 pos[kMaxPointLights], col[kMaxPointLights];
-    float range[kMaxPointLights];
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-        pos[i] = points_[i]->transform().position();
-        col[i] = rgb(points_[i]->color) * points_[i]->intensity;
-        range[i] = points_[i]->range;
-    }
-    const int n = static_cast<int>(points_.size());
-    glUniform1i(lit_["u_pointCount"], n);
-    if (n > 0) {
-        glUniform3fv(lit_["u_pointPosition[0]"], n, glm::value_ptr(pos[0]));
-        glUniform3fv(lit_["u_pointColor[0]"], n, glm::value_ptr(col[0]));
-        glUniform1fv(lit_["u_pointRange[0]"], n, range);
-    }
-    glUniform1i(lit_["u_texture"], 0);
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -768,7 +842,6 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     drawMeshes(opaque_, opaqueGroups_, false);
     // After the opaque pass, so the depth test leaves only the pixels nothing covers to shade.
     if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
-    glUseProgram(lit_.id);
     drawMeshes(blended_, blendedGroups_, true);
     drawParticles(w, cam, viewProj);
     drawSingleLayer(singleLayer_, singleLayerGroups_);
@@ -833,7 +906,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 2.0f);
-    glUseProgram(depth_.id);
+    useProgram(depth_.id);
     glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     instances_.clear();
     groupItems(shadowItems_, kShadowKeyWords, shadowGroups_);
@@ -857,7 +930,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
 
 void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane) {
     const Material& m = *rs.skybox;
-    glUseProgram(sky_.id);
+    useProgram(sky_.id);
     const Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(sky_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(sky_["u_tint"], 1, glm::value_ptr(rgb(m.hasColor("_Tint") ? m.getColor("_Tint") : Color(0.5f, 0.5f, 0.5f))));
@@ -963,10 +1036,12 @@ void GlBackend::drawMeshes(const std::vector<DrawItem>& items, const std::vector
     for (const DrawGroup& group : groups) {
         const DrawItem& it = items[group.first];
         const Material& m = it.renderer->activeMaterial();
+        Program* lit = useLit(litVariant(it));
+        if (!lit) continue;
         if (const GLenum f = it.mirrored ? GL_CCW : GL_CW; f != front) glFrontFace(front = f);
-        glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform4f(lit_["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
-        glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
+        glUniform4f((*lit)["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform4f((*lit)["u_tint"], 0, 0, 0, 0);
+        glUniform4f((*lit)["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
         if (it.texture != texture) glBindTexture(GL_TEXTURE_2D, texture = it.texture);
         glBindVertexArray(it.geometry->vao);
         pointInstances(instanceVbo_, group.instance);
@@ -984,7 +1059,6 @@ void GlBackend::drawMeshes(const std::vector<DrawItem>& items, const std::vector
 // pass that follows (blended, at the depth laid or nearer) shades only the nearest of its faces.
 void GlBackend::drawSingleLayer(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups) {
     if (groups.empty()) return;
-    glUseProgram(lit_.id);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1002,11 +1076,12 @@ void GlBackend::drawSingleLayer(const std::vector<DrawItem>& items, const std::v
         for (const DrawGroup& group : groups) {
             const DrawItem& it = items[group.first];
             const Material& m = it.renderer->activeMaterial();
+            Program* lit = useLit(litVariant(it));
+            if (!lit) continue;
             glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-            glUniform4f(lit_["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
-            glUniform4f(lit_["u_tint"], m.tint.r, m.tint.g, m.tint.b, m.tint.a);
-            glUniform4f(lit_["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
-            glUniform1i(lit_["u_unlit"], m.shading == Shading::UnlitVertexColor ? 1 : 0);
+            glUniform4f((*lit)["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform4f((*lit)["u_tint"], m.tint.r, m.tint.g, m.tint.b, m.tint.a);
+            glUniform4f((*lit)["u_uvTransform"], m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
             glBindTexture(GL_TEXTURE_2D, it.texture);
             glBindVertexArray(it.geometry->vao);
             pointInstances(instanceVbo_, group.instance);
@@ -1015,8 +1090,6 @@ void GlBackend::drawSingleLayer(const std::vector<DrawItem>& items, const std::v
             stats_.triangles += it.geometry->indexCount / 3 * group.count;
         }
     }
-    // Every other pass draws untinted.
-    glUniform4f(lit_["u_tint"], 0, 0, 0, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
@@ -1046,7 +1119,7 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
     });
     if (particleVerts_.empty()) return;
     stats_.particles += static_cast<int>(particleVerts_.size() / 6);
-    glUseProgram(particle_.id);
+    useProgram(particle_.id);
     glUniformMatrix4fv(particle_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
     RenderSettings& rs = RenderSettings::of(w);
     setSceneUniforms(particle_, cam.transform().position(), rs);
@@ -1064,7 +1137,7 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
 
 void GlBackend::drawOverlay(const Batch2D& b) {
     if (b.commands().empty()) return;
-    glUseProgram(overlay_.id);
+    useProgram(overlay_.id);
     glUniform2f(overlay_["u_screen"], static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
     glUniform1i(overlay_["u_texture"], 0);
     glActiveTexture(GL_TEXTURE0);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include "lazy/epoxy.h"
 
+#include <string>
 #include <vector>
 
 namespace mt::gl {
@@ -33,19 +34,22 @@ void main() {
 }
 )";
 
-// Fog shared by every 3D program: 0 off, 1 linear, 2 exponential, 3 exponential squared.
+// Fog shared by every 3D program: 0 off, 1 linear, 2 exponential, 3 exponential squared. The
+// lit program is compiled with its mode fixed (MT_FOG); the particles choose it at run time.
 #define MT_FOG_GLSL \
-    "uniform int u_fogMode;\n" \
     "uniform vec3 u_fogColor;\n" \
     "uniform vec3 u_fogParams;\n" /* density, start, end */ \
-    "vec3 applyFog(vec3 rgb, float d) {\n" \
+    "vec3 applyFogMode(int mode, vec3 rgb, float d) {\n" \
     "    float f = 1.0;\n" \
-    "    if (u_fogMode == 1) f = clamp((u_fogParams.z - d) / max(u_fogParams.z - u_fogParams.y, 1e-4), 0.0, 1.0);\n" \
-    "    else if (u_fogMode == 2) f = exp(-u_fogParams.x * d);\n" \
-    "    else if (u_fogMode == 3) { float k = u_fogParams.x * d; f = exp(-k * k); }\n" \
+    "    if (mode == 1) f = clamp((u_fogParams.z - d) / max(u_fogParams.z - u_fogParams.y, 1e-4), 0.0, 1.0);\n" \
+    "    else if (mode == 2) f = exp(-u_fogParams.x * d);\n" \
+    "    else if (mode == 3) { float k = u_fogParams.x * d; f = exp(-k * k); }\n" \
     "    return mix(u_fogColor, rgb, f);\n" \
     "}\n"
 
+// Compiled once per state in use (see LitVariant): MT_TEXTURED, MT_UNLIT, MT_SHADOW_TAPS (0, 1
+// or 4), MT_FOG (the fog mode) and MT_POINT_LIGHTS are fixed in each program, so a software
+// renderer, which runs every branch of a shader for every pixel, does only the work in use.
 const char* kLitFragment = R"(
 in vec3 v_worldPos;
 in vec3 v_normal;
@@ -54,7 +58,6 @@ in vec2 v_uv;
 uniform vec4 u_color;
 uniform vec4 u_tint;  // mixed over the surface's colour by its alpha; 0 but for a tinted body
 uniform sampler2D u_texture;
-uniform int u_unlit;
 uniform vec3 u_cameraPos;
 uniform vec3 u_sunDirection;
 uniform vec3 u_sunColor;
@@ -65,60 +68,75 @@ uniform int u_pointCount;
 uniform vec3 u_pointPosition[8];
 uniform vec3 u_pointColor[8];
 uniform float u_pointRange[8];
-uniform int u_shadows;
 uniform highp sampler2DShadow u_shadowMap;
 uniform mat4 u_shadowMatrix;
 uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
-uniform int u_shadowTaps;     // 4, or 1 where every filtered tap is costly
 layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
+#if MT_SHADOW_TAPS > 0
 // 1 in full sun, 0 in shadow; four filtered taps soften the edge (one on a software renderer).
 float sunVisibility(vec3 n) {
-    if (u_shadows == 0) return 1.0;
     vec4 p = u_shadowMatrix * vec4(v_worldPos + n * u_shadowParams.y, 1.0);
     vec3 q = p.xyz / p.w;
     vec2 edge = abs(q.xy * 2.0 - 1.0);
     float reach = max(edge.x, edge.y);
     if (reach >= 1.0 || q.z >= 1.0) return 1.0;
+#if MT_SHADOW_TAPS == 1
+    float lit = texture(u_shadowMap, q);
+#else
     float t = u_shadowParams.x;
-    if (u_shadowTaps == 1) return mix(texture(u_shadowMap, q), 1.0, smoothstep(u_shadowParams.z, 1.0, reach));
-    float lit = texture(u_shadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z))
-              + texture(u_shadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z))
-              + texture(u_shadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z))
-              + texture(u_shadowMap, vec3(q.xy + vec2(0.5, 0.5) * t, q.z));
+    float lit = 0.25 * (texture(u_shadowMap, vec3(q.xy + vec2(-0.5, -0.5) * t, q.z))
+                      + texture(u_shadowMap, vec3(q.xy + vec2(0.5, -0.5) * t, q.z))
+                      + texture(u_shadowMap, vec3(q.xy + vec2(-0.5, 0.5) * t, q.z))
+                      + texture(u_shadowMap, vec3(q.xy + vec2(0.5, 0.5) * t, q.z)));
+#endif
     // Shadows fade out towards the edge of the shadowed area instead of stopping at a line.
-    return mix(lit * 0.25, 1.0, smoothstep(u_shadowParams.z, 1.0, reach));
+    return mix(lit, 1.0, smoothstep(u_shadowParams.z, 1.0, reach));
 }
+#endif
 
 void main() {
+#if MT_TEXTURED
     vec4 base = u_color * v_color * texture(u_texture, v_uv);
+#else
+    vec4 base = u_color * v_color;
+#endif
     vec3 rgb = mix(base.rgb, u_tint.rgb, u_tint.a);
-    if (u_unlit == 0) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        // Soft hemispherical ambient: sky from above, ground bounce from below.
-        vec3 light = n.y >= 0.0 ? mix(u_ambientEquator, u_ambientSky, n.y)
-                                : mix(u_ambientEquator, u_ambientGround, -n.y);
-        float sunDot = dot(n, u_sunDirection);
-        if (sunDot > 0.0) light += u_sunColor * sunDot * sunVisibility(n);
-        for (int i = 0; i < 8; ++i) {
-            if (i >= u_pointCount) break;
-            vec3 toLight = u_pointPosition[i] - v_worldPos;
-            float d = length(toLight);
-            float x = d / max(u_pointRange[i], 1e-4);
-            // Falls off with distance and reaches zero exactly at the range.
-            float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-            float att = window * window / (1.0 + 25.0 * x * x);
-            light += u_pointColor[i] * att * max(dot(n, toLight / max(d, 1e-4)), 0.0);
-        }
-        rgb *= light;
-        // Bright sunlit surfaces roll off softly instead of clipping to white: everything below
-        // the knee is left as it was.
-        const float knee = 0.8;
-        vec3 over = max(rgb - knee, 0.0);
-        rgb = min(rgb, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+#if !MT_UNLIT
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    // Soft hemispherical ambient: sky from above, ground bounce from below.
+    vec3 light = n.y >= 0.0 ? mix(u_ambientEquator, u_ambientSky, n.y)
+                            : mix(u_ambientEquator, u_ambientGround, -n.y);
+    float sunDot = dot(n, u_sunDirection);
+#if MT_SHADOW_TAPS > 0
+    if (sunDot > 0.0) light += u_sunColor * sunDot * sunVisibility(n);
+#else
+    light += u_sunColor * max(sunDot, 0.0);
+#endif
+#if MT_POINT_LIGHTS
+    for (int i = 0; i < 8; ++i) {
+        if (i >= u_pointCount) break;
+        vec3 toLight = u_pointPosition[i] - v_worldPos;
+        float d = length(toLight);
+        float x = d / max(u_pointRange[i], 1e-4);
+        // Falls off with distance and reaches zero exactly at the range.
+        float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+        float att = window * window / (1.0 + 25.0 * x * x);
+        light += u_pointColor[i] * att * max(dot(n, toLight / max(d, 1e-4)), 0.0);
     }
-    o_color = vec4(applyFog(rgb, length(v_worldPos - u_cameraPos)), base.a);
+#endif
+    rgb *= light;
+    // Bright sunlit surfaces roll off softly instead of clipping to white: everything below
+    // the knee is left as it was.
+    const float knee = 0.8;
+    vec3 over = max(rgb - knee, 0.0);
+    rgb = min(rgb, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+#endif
+#if MT_FOG > 0
+    rgb = applyFogMode(MT_FOG, rgb, length(v_worldPos - u_cameraPos));
+#endif
+    o_color = vec4(rgb, base.a);
 }
 )";
 
@@ -137,18 +155,24 @@ void main() {
 }
 )";
 
+// The sky: a triangle over the whole view, drawn after the opaque meshes on the far plane, so
+// only the pixels nothing covers are shaded. The view ray runs linearly across the screen, so it
+// is found at the corners and interpolated; each pixel only normalises it.
 const char* kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_invViewProj;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_ndc = p * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, 1.0, 1.0);
+    vec2 ndc = p * 2.0 - 1.0;
+    vec4 nearP = u_invViewProj * vec4(ndc, -1.0, 1.0);
+    vec4 farP = u_invViewProj * vec4(ndc, 1.0, 1.0);
+    v_ray = farP.xyz / farP.w - nearP.xyz / nearP.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_invViewProj;
+in vec3 v_ray;
 uniform vec3 u_tint;
 uniform vec3 u_skyColor;
 uniform vec3 u_horizonColor;
@@ -158,19 +182,22 @@ uniform vec3 u_sunColor;
 uniform vec4 u_horizonFog;  // fog colour and how much of it the horizon shows
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 nearP = u_invViewProj * vec4(v_ndc, -1.0, 1.0);
-    vec4 farP = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+    vec3 dir = normalize(v_ray);
     float y = dir.y;
     vec3 rgb;
     if (y >= 0.0) {
-        float t = 1.0 - pow(1.0 - y, 3.0);
-        rgb = mix(u_horizonColor, u_skyColor, t);
+        float a = 1.0 - y;
+        rgb = mix(u_horizonColor, u_skyColor, 1.0 - a * a * a);
     } else {
         rgb = mix(u_horizonColor, u_groundColor, smoothstep(0.0, 0.12, -y));
     }
+    // The sun's disc (s to the 900th) and its glow (to the 24th), by squaring.
     float s = max(dot(dir, u_sunDirection), 0.0);
-    rgb += u_sunColor * (pow(s, 900.0) * 1.5 + pow(s, 24.0) * 0.18);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float s24 = s16 * s8;
+    float s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
+    float s900 = s512 * s256 * s128 * s4;
+    rgb += u_sunColor * (s900 * 1.5 + s24 * 0.18);
     rgb *= u_tint * 2.0;
     // The horizon shows the fog's own colour, so fogged ground meets the sky without a seam.
     float h = y < 0.0 ? 1.0 : 1.0 - smoothstep(0.0, 0.22, y);
@@ -199,13 +226,14 @@ in vec2 v_corner;
 in vec4 v_color;
 in vec3 v_worldPos;
 uniform vec3 u_cameraPos;
+uniform int u_fogMode;
 layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
 void main() {
     float r2 = dot(v_corner, v_corner);
     float a = v_color.a * (1.0 - smoothstep(0.15, 1.0, r2));
     if (a < 0.004) discard;
-    o_color = vec4(applyFog(v_color.rgb, length(v_worldPos - u_cameraPos)), a);
+    o_color = vec4(applyFogMode(u_fogMode, v_color.rgb, length(v_worldPos - u_cameraPos)), a);
 }
 )";
 
@@ -260,16 +288,48 @@ const ShaderSource kDepthShader{kDepthVertex, kDepthFragment};
 const ShaderSource kParticleShader{kParticleVertex, kParticleFragment};
 const ShaderSource kOverlayShader{kOverlayVertex, kOverlayFragment};
 
-std::string withHeader(const char* body, ShaderDialect d) {
+std::string withHeader(const char* body, ShaderDialect d, const std::string& defines) {
     std::string s = d == ShaderDialect::Es300 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                               : "#version 330 core\n";
-    return s + body;
+    return s + defines + body;
+}
+
+std::string litDefines(const LitVariant& v) {
+    std::string s;
+    s += "#define MT_TEXTURED " + std::to_string(v.textured ? 1 : 0) + "\n";
+    s += "#define MT_UNLIT " + std::to_string(v.unlit ? 1 : 0) + "\n";
+    s += "#define MT_SHADOW_TAPS " + std::to_string(v.unlit ? 0 : v.shadowTaps) + "\n";
+    s += "#define MT_FOG " + std::to_string(v.fogMode) + "\n";
+    s += "#define MT_POINT_LIGHTS " + std::to_string(!v.unlit && v.pointLights ? 1 : 0) + "\n";
+    return s;
+}
+
+int litVariantIndex(const LitVariant& v) {
+    const int taps = v.unlit ? 0 : v.shadowTaps >= 4 ? 2 : v.shadowTaps > 0 ? 1 : 0;
+    const int fog = v.fogMode >= 0 && v.fogMode <= 3 ? v.fogMode : 0;
+    const int points = !v.unlit && v.pointLights ? 1 : 0;
+    return (((((v.textured ? 1 : 0) * 2 + (v.unlit ? 1 : 0)) * 3 + taps) * 4 + fog) * 2) + points;
+}
+
+// The lit programs a level or the proving ground draws with: textured or plain, in sun with
+// shadows (one tap on a software renderer, four elsewhere) or without, under linear fog or none,
+// without point lights. A warm-up compiles these before the first frame needs them.
+std::vector<LitVariant> commonLitVariants(bool software) {
+    std::vector<LitVariant> out;
+    for (const bool textured : {false, true})
+        for (const int taps : {software ? 1 : 4, 0})
+            for (const int fog : {1, 0}) out.push_back({textured, false, taps, fog, false});
+    return out;
 }
 
 unsigned buildProgram(const ShaderSource& src, ShaderDialect d, std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, withHeader(src.vertex, d), error);
+    return buildProgram(src, d, std::string(), error);
+}
+
+unsigned buildProgram(const ShaderSource& src, ShaderDialect d, const std::string& defines, std::string* error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, withHeader(src.vertex, d, defines), error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, withHeader(src.fragment, d), error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, withHeader(src.fragment, d, defines), error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
