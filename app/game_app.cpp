@@ -224,6 +224,9 @@ void GameApp::buildServices() {
     if (!options_.headless) gl = openWindow(options_, windowError_);
     const bool windowed = gl != nullptr;
     auto& renderer = Renderer::install(world_, std::move(gl));
+    // A run that ends with a screenshot keeps each frame to read (drawn into the window, the
+    // renderer keeps none otherwise).
+    if (!options_.screenshot.empty()) renderer.keepFrames(true);
     // Headless it only measures texts, as the window does, so both lay out the same.
     UiRenderer::install(world_, renderer, UiDrawSettings{options_.font, content / "resources"});
     if (windowed) {
@@ -497,11 +500,16 @@ void GameApp::afterWindowFrame() {
     const InputService& input = *world_.service<InputService>();
     Renderer& renderer = *Renderer::of(world_);
     if (input.keyDown(Key::F11)) renderer.toggleFullscreen();
-    // The frame just shown is the one the player saw when pressing the key.
-    if (input.keyDown(Key::F12)) {
+    // The key asks for a copy of the next frame, written once it is shown.
+    if (screenshotNext_) {
+        screenshotNext_ = false;
         const std::filesystem::path file = screenshotPath();
         world_.log().write(renderer.screenshot(file) ? "Screenshot saved to " + file.string()
                                                      : "Screenshot could not be written to " + file.string());
+    }
+    if (input.keyDown(Key::F12)) {
+        screenshotNext_ = true;
+        renderer.keepNextFrame();
     }
     const int sleep = world_.service<DeviceState>()->sleepTimeout();
     if (sleep != sleepTimeoutApplied_) {

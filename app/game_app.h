@@ -99,6 +99,7 @@ private:
     std::chrono::steady_clock::time_point startTime_;
     double cpuAtStart_ = 0;
     bool covered_ = false;
+    bool screenshotNext_ = false;  // F12 was pressed: the next frame shown is written
     std::vector<ReportSection> sections_;
     std::future<std::vector<SynthClip>> pendingSounds_;
     // The input script, read before the scene loads and played from the scene on.

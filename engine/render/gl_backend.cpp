@@ -1,6 +1,8 @@
 // The OpenGL 3.3 core forward renderer: per camera a sky, the opaque meshes front to back, the
 // blended meshes back to front, then the particles; after all cameras the 2D batch. Everything is
-// drawn into our own frame buffer, which is shown on the window and kept for screenshots.
+// drawn into our own frame buffer, which is shown on the window and kept for screenshots; a
+// software renderer without multisampling draws straight into the window instead (the copy is a
+// whole frame of its work) and copies a frame out only when asked to keep it for a screenshot.
 //
 // Meshes with the same triangles share one set of buffers, and the opaque objects that share
 // buffers and material are drawn by one instanced call: a level's hundreds of posts, trees and
@@ -231,6 +233,8 @@ public:
     TextureHandle createTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels) override;
     void updateTexture(TextureHandle t, int x, int y, int width, int height, std::span<const std::uint8_t> pixels) override;
     void destroyTexture(TextureHandle t) override;
+    void keepFrames(bool on) override { keepFrames_ = on; }
+    void keepNextFrame() override { keepNext_ = true; }
     void setFullscreen(bool on) override { window_->setFullscreen(on); }
     bool fullscreen() const override { return window_->fullscreen(); }
     Window* window() override { return window_.get(); }
@@ -300,6 +304,10 @@ private:
     GLuint drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled when samples_ > 1
     GLuint resolveFbo_ = 0, resolveColor_ = 0;            // the finished frame
     bool haveFrame_ = false;
+    // Drawing into the window's own buffers (both frame buffers 0): no frame buffer of ours.
+    bool direct_ = false;
+    bool targetsReady_ = false;
+    bool keepFrames_ = false, keepNext_ = false;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, std::weak_ptr<GpuGeometry>> geometryByContent_;
     GLuint instanceVbo_ = 0, shadowInstanceVbo_ = 0;
@@ -431,8 +439,16 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     const int wanted = o.msaaSamples < 0 ? (software_ ? 0 : kDefaultSamples) : o.msaaSamples;
     samples_ = wanted > 1 ? std::min(wanted, static_cast<int>(maxSamples)) : 0;
+    // A software renderer without multisampling draws into the window when it has a depth
+    // buffer and a front buffer to read screenshots from (a shown window on desktop GL).
+    if (software_ && samples_ <= 1 && desktop && !o.offscreen && !o.hidden) {
+        GLint depthBits = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        direct_ = glGetError() == GL_NO_ERROR && depthBits >= 16;
+    }
     resizeTargets(std::max(1, width()), std::max(1, height()));
-    if (!drawFbo_) {
+    if (!targetsReady_) {
         if (error) *error = "cannot make the frame buffer";
         return false;
     }
@@ -447,12 +463,17 @@ void GlBackend::releaseTargets() {
     glDeleteRenderbuffers(1, &resolveColor_);
     drawFbo_ = resolveFbo_ = drawColor_ = drawDepth_ = resolveColor_ = 0;
     haveFrame_ = false;
+    targetsReady_ = false;
 }
 
 void GlBackend::resizeTargets(int w, int h) {
     releaseTargets();
     fbWidth_ = w;
     fbHeight_ = h;
+    if (direct_) {
+        targetsReady_ = true;  // the copy for a screenshot is made when first asked for
+        return;
+    }
     auto makeFbo = [&](int samples, GLuint& fbo, GLuint& color, GLuint* depth) {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -476,7 +497,8 @@ void GlBackend::resizeTargets(int w, int h) {
         drawFbo_ = resolveFbo_;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) releaseTargets();
+    if (ok) targetsReady_ = true;
+    else releaseTargets();
 }
 
 GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
@@ -642,8 +664,8 @@ Program* GlBackend::useLit(const gl::LitVariant& v) {
 void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     stats_ = {};
     const int ww = std::max(1, width()), wh = std::max(1, height());
-    if (ww != fbWidth_ || wh != fbHeight_ || !drawFbo_) resizeTargets(ww, wh);
-    if (!drawFbo_) return;
+    if (ww != fbWidth_ || wh != fbHeight_ || !targetsReady_) resizeTargets(ww, wh);
+    if (!targetsReady_) return;
     if (++frames_ % 120 == 0) sweepCaches();
 
     RenderSettings& rs = RenderSettings::of(w);
@@ -672,14 +694,38 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     glViewport(0, 0, fbWidth_, fbHeight_);
     drawOverlay(overlay);
 
-    if (drawFbo_ != resolveFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+    if (direct_) {
+        // The window's buffer is the frame; a copy is made only for a screenshot to read.
+        haveFrame_ = false;
+        if (keepFrames_ || keepNext_) {
+            keepNext_ = false;
+            if (!resolveFbo_) {
+                glGenFramebuffers(1, &resolveFbo_);
+                glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+                glGenRenderbuffers(1, &resolveColor_);
+                glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, fbWidth_, fbHeight_);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            haveFrame_ = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        window_->swap();
+        return;
+    }
+    {
+        if (drawFbo_ != resolveFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
     window_->swap();

@@ -31,6 +31,10 @@ public:
     virtual void drawFrame(World& w, const Batch2D& overlay) = 0;
     // The last frame drawn, RGBA with the top row first. False when there is none to read.
     virtual bool readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
+    // A renderer that draws straight into the window keeps a copy of a frame for readPixels only
+    // when asked: of every frame from now on, or of the next one drawn.
+    virtual void keepFrames(bool) {}
+    virtual void keepNextFrame() {}
     // The drawing surface in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;

@@ -38,6 +38,10 @@ public:
     // Writes the last frame drawn as a PNG. False without a picture (headless) or when the file
     // cannot be written.
     bool screenshot(const std::filesystem::path& path);
+    // A window drawn into directly keeps no frame to read unless asked: every frame (a run that
+    // ends with a screenshot), or the next one drawn.
+    void keepFrames(bool on) { backend_->keepFrames(on); }
+    void keepNextFrame() { backend_->keepNextFrame(); }
 
     // Overlays run in the order added, each frame, after the 3D pass; not at all when headless.
     int addOverlay(Overlay o);
