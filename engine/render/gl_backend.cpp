@@ -788,14 +788,17 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     forEachEnabled<MeshRenderer>(w, [&](MeshRenderer& r) {
         MeshRenderer* mr = &r;
         if (!cam.cullingMask.contains(mr->gameObject().layer())) return;
-        const std::shared_ptr<Mesh>& mesh = mr->mesh();
+        Vec3 shapeScale;
+        const std::shared_ptr<Mesh>& mesh = mr->drawMesh(shapeScale);
         GpuMesh* g = upload(mesh);
         if (!g) return;
-        const Mat4 model = mr->transform().localToWorld();
+        Mat4 model = mr->transform().localToWorld();
+        if (shapeScale != Vec3(1)) model = model * glm::scale(Mat4(1), shapeScale);
         const Bounds b = mesh->bounds();
         const Vec3 centre = Vec3(model * Vec4(b.center(), 1));
-        const Vec3 s = mr->transform().lossyScale();
-        const float radius = glm::length(b.size() * 0.5f) * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        // The longest axis of the transform bounds how far any corner can reach from the centre.
+        const float stretch = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        const float radius = glm::length(b.size() * 0.5f) * stretch;
         const Material& mat = mr->activeMaterial();
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
         DrawItem item{mr, g->geometry.get(), model, glm::length(centre - camPos), centre, radius, mirrored, 0, {}};

@@ -30,6 +30,11 @@ public:
     // The mesh set from code, or else the shape's mesh (rebuilt whenever the shape changes);
     // null when there is neither.
     const std::shared_ptr<Mesh>& mesh();
+    // What the renderer draws, and a scale to apply to it before the object's transform: the
+    // model or the mesh from code as they are (scale 1); a box, wedge, plane, cylinder or sphere
+    // as one unit-size mesh shared by every renderer of that kind, scaled to the shape's size, so
+    // that a level's many props of one kind share their triangles and are drawn together.
+    const std::shared_ptr<Mesh>& drawMesh(Vec3& scale);
     // A mesh from code replaces the shape; null returns to the shape.
     void setMesh(std::shared_ptr<Mesh> m);
     bool hasOwnMesh() const { return own_ != nullptr; }
@@ -44,6 +49,9 @@ private:
     bool modelTried_ = false;
     std::shared_ptr<Mesh> built_;
     Shape builtFrom_;
+    std::shared_ptr<Mesh> unit_;
+    Shape unitFrom_;
+    Vec3 unitScale_{1};
 };
 
 }  // namespace mt

@@ -371,6 +371,72 @@ TEST_F(RenderComponents, RendererShapeMeshFollowsTheShapeAndCodeMeshWins) {
     EXPECT_EQ(r->mesh()->triangleCount(), 12);
 }
 
+// Props of one kind at many sizes draw one unit mesh, scaled: the scaled unit mesh must be the
+// shape at its own size, vertex for vertex; shapes with no unit form keep their own mesh.
+TEST_F(RenderComponents, ShapesOfOneKindDrawOneUnitMeshScaledToTheirSize) {
+    struct Case {
+        Shape a, b;
+    };
+    auto shape = [](const char* kind, Vec3 size, float radius, float height) {
+        Shape s;
+        s.kind = kind;
+        s.size = size;
+        s.radius = radius;
+        s.height = height;
+        s.segments = 7;
+        return s;
+    };
+    const Case cases[] = {
+        {shape("box", {0.3f, 2, 5}, 0, 0), shape("box", {4, 0.1f, 1}, 0, 0)},
+        {shape("wedge", {2, 1, 6}, 0, 0), shape("wedge", {1, 3, 2}, 0, 0)},
+        {shape("plane", {8, 0, 3}, 0, 0), shape("plane", {1, 5, 1}, 0, 0)},
+        {shape("cylinder", {}, 0.2f, 1.8f), shape("cylinder", {}, 1.3f, 0.4f)},
+        {shape("sphere", {}, 0.85f, 0), shape("sphere", {}, 2.5f, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.kind);
+        auto* ra = w.createObject("a")->addComponent<MeshRenderer>();
+        auto* rb = w.createObject("b")->addComponent<MeshRenderer>();
+        ra->shape = c.a;
+        rb->shape = c.b;
+        Vec3 sa, sb;
+        const auto ma = ra->drawMesh(sa);
+        const auto mb = rb->drawMesh(sb);
+        ASSERT_TRUE(ma);
+        EXPECT_EQ(ma, mb);
+        const auto own = buildShapeMesh(c.a);
+        ASSERT_EQ(ma->vertices().size(), own->vertices().size());
+        ASSERT_EQ(ma->triangles(), own->triangles());
+        for (std::size_t i = 0; i < own->vertices().size(); ++i) {
+            const Vec3 v = ma->vertices()[i] * sa, o = own->vertices()[i];
+            ASSERT_NEAR(glm::length(v - o), 0, 1e-5f) << i;
+            ASSERT_EQ(ma->uvs()[i], own->uvs()[i]);
+            // The normal turned by the scale's inverse transpose is the sized face's normal
+            // (but on the slivers at a sphere's poles, which have no area to light).
+            const std::size_t t = i / 3 * 3;
+            const Vec3 e1 = own->vertices()[t + 1] - own->vertices()[t], e2 = own->vertices()[t + 2] - own->vertices()[t];
+            if (glm::length(glm::cross(e1, e2)) < 1e-6f) continue;
+            const Vec3 n = glm::normalize(ma->normals()[i] / sa);
+            ASSERT_NEAR(glm::dot(n, own->normals()[i]), 1, 1e-5f) << i;
+        }
+    }
+    // A capsule's caps do not scale, a box of no width has no unit form: each draws its own mesh.
+    auto* capsule = w.createObject("c")->addComponent<MeshRenderer>();
+    capsule->shape = shape("capsule", {}, 0.3f, 2);
+    auto* flat = w.createObject("f")->addComponent<MeshRenderer>();
+    flat->shape = shape("box", {0, 1, 1}, 0, 0);
+    for (MeshRenderer* r : {capsule, flat}) {
+        Vec3 s;
+        EXPECT_EQ(r->drawMesh(s), r->mesh());
+        EXPECT_EQ(s, Vec3(1));
+    }
+    // A mesh from code is drawn as it is.
+    auto own = std::make_shared<Mesh>();
+    capsule->setMesh(own);
+    Vec3 s;
+    EXPECT_EQ(capsule->drawMesh(s), own);
+}
+
 // ---------------------------------------------------------------- renderer, batch, pictures
 
 TEST_F(RenderComponents, HeadlessRendererDrawsAndRunsNothing) {
