@@ -577,7 +577,8 @@ GLuint GlBackend::textureFor(const Res<Texture>& res) {
         level = mipScratch_[n & 1].data();
         glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, mw, mh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A software renderer reads one mipmap level per pixel (half the texels of blending two).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, software_ ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
