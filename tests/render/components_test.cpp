@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <set>
+#include <string>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/core.h"
+#include "engine/render/gl_shaders.h"
 #include "engine/render/render.h"
 
 using namespace mt;
@@ -435,6 +439,33 @@ TEST_F(RenderComponents, ShapesOfOneKindDrawOneUnitMeshScaledToTheirSize) {
     capsule->setMesh(own);
     Vec3 s;
     EXPECT_EQ(capsule->drawMesh(s), own);
+}
+
+// Each lit state has a program: two states share one exactly when they compile to the same
+// source (an unlit surface ignores shadows and point lights), and every index fits the table.
+TEST(RenderShaders, LitStatesShareAProgramOnlyWhenTheyCompileTheSame) {
+    std::map<int, std::string> sourceOf;
+    for (const bool textured : {false, true})
+        for (const bool unlit : {false, true})
+            for (const int taps : {0, 1, 4})
+                for (const int fog : {0, 1, 2, 3})
+                    for (const bool points : {false, true}) {
+                        const gl::LitVariant v{textured, unlit, taps, fog, points};
+                        const int i = gl::litVariantIndex(v);
+                        ASSERT_GE(i, 0);
+                        ASSERT_LT(i, gl::kLitVariantCount);
+                        const std::string defines = gl::litDefines(v);
+                        auto [it, fresh] = sourceOf.emplace(i, defines);
+                        EXPECT_EQ(it->second, defines) << i;
+                    }
+    std::set<std::string> distinct;
+    for (const auto& [i, d] : sourceOf) distinct.insert(d);
+    EXPECT_EQ(distinct.size(), sourceOf.size());
+    // The warm-up's list is of states the game draws with, each once.
+    const auto common = gl::commonLitVariants(true);
+    std::set<int> indices;
+    for (const auto& v : common) indices.insert(gl::litVariantIndex(v));
+    EXPECT_EQ(indices.size(), common.size());
 }
 
 // ---------------------------------------------------------------- renderer, batch, pictures

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "engine/core/core.h"
+#include <epoxy/gl.h>
+
+#include "engine/render/gl_shaders.h"
 #include "engine/render/render.h"
 #include "tests/render/gl_context.h"
 
@@ -492,6 +495,28 @@ TEST_F(RenderPixels, RendererServiceRunsOverlaysAndWritesScreenshots) {
     EXPECT_COLOR_NEAR(shot->pixel(3, 1), Color::red(), kTol);  // the first row of the file is the top
     EXPECT_COLOR_NEAR(shot->pixel(3, shot->height() - 2), Color::black(), kTol);
     std::filesystem::remove(file);
+}
+
+// A renderer compiles only the lit states its scenes use (a software one never the four-tap
+// shadows): every state must compile and link here, on desktop GL and on ES where it opens.
+TEST_F(RenderPixels, EveryLitStateCompiles) {
+    auto compileAll = [](gl::ShaderDialect dialect) {
+        for (const bool textured : {false, true})
+            for (const bool unlit : {false, true})
+                for (const int taps : {0, 1, 4})
+                    for (const int fog : {0, 1, 2, 3})
+                        for (const bool points : {false, true}) {
+                            const gl::LitVariant v{textured, unlit, taps, fog, points};
+                            std::string error;
+                            const unsigned p = gl::buildProgram(gl::kLitShader, dialect, gl::litDefines(v), &error);
+                            EXPECT_NE(p, 0u) << gl::litDefines(v) << error;
+                            glDeleteProgram(p);
+                        }
+    };
+    compileAll(gl::ShaderDialect::Desktop330);
+    std::string why;
+    auto es = test::openGlBackend(true, &why);
+    if (es) compileAll(gl::ShaderDialect::Es300);
 }
 
 TEST_F(RenderPixels, TheSameShadersDrawOnOpenGlEs3) {
