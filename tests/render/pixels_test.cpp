@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/core.h"
 #include <epoxy/gl.h>
+#include "lazy/epoxy.h"
 
+#include "engine/core/core.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/render.h"
 #include "tests/render/gl_context.h"
