@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
@@ -169,6 +170,20 @@ PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
         if (!verdict || std::string_view(verdict) != "ok") {
             error = integrityError(verdict ? verdict : "");
             return LoadResult::Damaged;
+        }
+    }
+    // A file whose header names a newer write format (its byte 18 above 2) is one SQLite reads
+    // but never writes: it would take every commit and keep none. Like a file we may not write,
+    // the run keeps its preferences in memory and leaves the file as it is.
+    if (!create) {
+        unsigned char header[19] = {};
+        if (std::FILE* f = std::fopen(file_.c_str(), "rb")) {
+            const std::size_t n = std::fread(header, 1, sizeof header, f);
+            std::fclose(f);
+            if (n == sizeof header && header[18] > 2) {
+                error = "read-only";
+                return LoadResult::Unavailable;
+            }
         }
     }
     // A new file's empty table is written without waiting for the disk: a crash before the first

@@ -314,6 +314,27 @@ TEST_F(PrefsStoreTest, AFileWeMayNotOpenIsLeftAlone) {
     EXPECT_EQ(Game(file).prefs->getInt("x"), 1);
 }
 
+// SQLite reads a file whose header names a newer write format but writes nothing to it: the
+// store would take every commit and keep none, so it treats the file as one it may not write.
+TEST_F(PrefsStoreTest, AFileOfANewerWriteFormatIsLeftAloneAndTheRunKeepsItsPreferencesInMemory) {
+    Game(file).prefs->setInt("x", 1);
+    std::string bytes = readFile(file);
+    ASSERT_GT(bytes.size(), 18u);
+    bytes[18] = 4;
+    writeFile(file, bytes);
+    {
+        Game g(file);
+        ASSERT_EQ(g.world.log().lines().size(), 1u);
+        EXPECT_NE(g.world.log().lines()[0].find("cannot be opened"), std::string::npos) << g.world.log().lines()[0];
+        EXPECT_FALSE(g.prefs->persistent());
+        g.prefs->setInt("y", 2);
+        g.frame();
+        EXPECT_EQ(g.prefs->getInt("y"), 2);
+    }
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt"));
+}
+
 TEST_F(PrefsStoreTest, ADirectoryOrADeviceNamedAsThePreferenceFileIsLeftAlone) {
     std::filesystem::create_directory(dir / "folder.db");
     ASSERT_EQ(mkfifo((dir / "pipe.db").c_str(), 0600), 0);
