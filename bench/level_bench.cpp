@@ -1,7 +1,9 @@
 // Level 1 headless, as `mototrial --headless` runs it: how much faster than real time the recorded
 // ride goes (bike, seated rider, chase camera, HUD, the course's colliders), and a ride straight
 // into the slalom's first crate, which throws the rider off and lets the ragdoll tumble and fall
-// until just before the level fails.
+// until just before the level fails. With them, the heap allocations of the frames: of those
+// rides, of the proving ground, of a pause and resume, and of a crash through the failed panel
+// to a revive.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,12 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/game_app.h"
 #include "bench/alloc_counter.h"
 #include "bike/bike_animation.h"
+#include "engine/platform/host_backends.h"
+#include "engine/platform/host_service.h"
 #include "game/game_manager.h"
 
 using namespace mt;
@@ -34,6 +39,25 @@ const std::filesystem::path& scratch() {
           {"t": 0.5, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/HandleButton"},
           {"t": 1.0, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/StartButton"},
           {"t": 1.2, "key": "up", "down": true}]})";
+        // Riding, paused with the button and resumed from the panel, then with the back key twice.
+        std::ofstream(d / "pause.json") << R"({"events": [
+          {"t": 0.5, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/HandleButton"},
+          {"t": 1.0, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/StartButton"},
+          {"t": 1.2, "key": "up", "down": true},
+          {"t": 3.0, "tap": "/GameplayCanvas/PauseButton"},
+          {"t": 4.0, "tap": "/GameManager/LevelCanvas/PausePanel/Card/ResumeButton"},
+          {"t": 5.0, "key": "escape", "down": true},
+          {"t": 5.1, "key": "escape", "down": false},
+          {"t": 6.0, "key": "escape", "down": true},
+          {"t": 6.1, "key": "escape", "down": false}]})";
+        // Into the crate, the level failed (about 11.65 s), the revive asked for on the failed
+        // panel, and riding on.
+        std::ofstream(d / "revive.json") << R"({"events": [
+          {"t": 0.5, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/HandleButton"},
+          {"t": 1.0, "tap": "/GameManager/LevelCanvas/SettingPanel/Card/StartButton"},
+          {"t": 1.2, "key": "up", "down": true},
+          {"t": 8.0, "key": "up", "down": false},
+          {"t": 13.0, "tap": "/GameManager/LevelCanvas/LevelFailedPanel/Card/ReviveButton"}]})";
         return d;
     }();
     return dir;
@@ -62,7 +86,8 @@ std::unique_ptr<GameApp> level(const std::filesystem::path& input, const std::st
 // after it, with time frozen, do not count.
 template <class Check>
 void ride(benchmark::State& state, const std::filesystem::path& input, int frames, Check check,
-          const std::string& scene = "level1", bool untilDone = false) {
+          const std::string& scene = "level1", bool untilDone = false,
+          const std::function<void(World&)>& setUp = nullptr, const std::function<void()>& eachFrame = nullptr) {
     std::size_t allocations = 0, allocatingFrames = 0, worstFrame = 0, framesRun = 0;
     // MT_BENCH_TRACE_ALLOCATIONS=1 writes the call stack of every allocation in the timed frames
     // to standard error, each frame's followed by its number.
@@ -76,6 +101,7 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         }
         World& world = app->world();
         CurrentWorld current(world);
+        if (setUp) setUp(world);
         const std::size_t before = bench::allocationCount();
         bench::traceAllocations(trace);
         state.ResumeTiming();
@@ -83,6 +109,7 @@ void ride(benchmark::State& state, const std::filesystem::path& input, int frame
         for (int i = 0; i < frames && !(untilDone && check()); ++i) {
             world.frame(static_cast<float>(kFrame));
             ++framesRun;
+            if (eachFrame) eachFrame();
             // Which frames reach the heap, and how often: two counter reads a frame.
             if (const std::size_t now = bench::allocationCount(); now != last) {
                 ++allocatingFrames;
@@ -139,6 +166,44 @@ void BM_Level10RecordedRide(benchmark::State& state) {
         "level10");
 }
 BENCHMARK(BM_Level10RecordedRide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The proving ground: full throttle for 14 s, then coasting, 30 s.
+void BM_ProvingGroundRide(benchmark::State& state) {
+    const auto input = std::filesystem::path(MT_SOURCE_DIR) / "bench/inputs/proving_throttle_coast.json";
+    ride(state, input, 1800, [] { return true; }, "proving_ground");
+}
+BENCHMARK(BM_ProvingGroundRide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Riding, paused and resumed twice (the pause button and the panel's resume, the back key twice),
+// 8 s: the ride goes on unpaused.
+void BM_Level1PauseAndResume(benchmark::State& state) {
+    bool paused = false;
+    ride(
+        state, scratch() / "pause.json", 480,
+        [&] { return paused && game_Manager::instance && !game_Manager::instance->ispause; }, "level1", false,
+        [&](World&) { paused = false; },
+        [&] { paused = paused || (game_Manager::instance && game_Manager::instance->ispause); });
+}
+BENCHMARK(BM_Level1PauseAndResume)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Into the crate, the failed panel, the revive asked for and granted by the host (it answers the
+// video at once), and 2 s of riding on, 15 s in all.
+void BM_Level1CrashFailAndRevive(benchmark::State& state) {
+    bool failed = false;
+    ride(
+        state, scratch() / "revive.json", 900,
+        [&] { return failed && game_Manager::instance && !game_Manager::instance->isLevelFailed; }, "level1", false,
+        [&](World& world) {
+            failed = false;
+            if (auto* host = world.service<HostService>())
+                if (auto* bridge = host->bridgeAs<RecordingHostBridge>())
+                    bridge->setResponder([](const HostCall& c, HostInbox& inbox) {
+                        if (c.method == "PlayVideo") inbox.post({"GameManager", "RewardSuccess", ""});
+                    });
+        },
+        [&] { failed = failed || (game_Manager::instance && game_Manager::instance->isLevelFailed); });
+}
+BENCHMARK(BM_Level1CrashFailAndRevive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

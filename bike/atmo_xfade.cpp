@@ -54,6 +54,8 @@ void AtmoXfade::start() {
         rs.fog = false;
     }
     curIntensity = maxLightIntensity;
+    // A bike entering and leaving the zone on a bumpy track can have a few fades under way.
+    prepareRoutines(8, [this] { return fade(FadeState::FadeDark); });
 }
 
 void AtmoXfade::onTriggerEnter(Collider& other) {

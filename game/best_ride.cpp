@@ -23,7 +23,8 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
 
 class Writer {
 public:
-    std::vector<std::uint8_t> out;
+    explicit Writer(std::vector<std::uint8_t>& to) : out(to) {}
+    std::vector<std::uint8_t>& out;
     template <class T>
     void put(T v) {
         std::uint8_t b[sizeof(T)];
@@ -109,8 +110,26 @@ bool refuse(std::string* why, const char* what) {
 }  // namespace
 
 std::vector<std::uint8_t> BestRide::encode() const {
+    std::vector<std::uint8_t> out;
+    encode(out);
+    return out;
+}
+
+std::size_t BestRide::encodedBound(std::size_t samples) const {
+    std::size_t bytes = sizeof kMagic + 4 + 1 + level.size() + 4 + 2 + 4 + 8;
+    for (const RidePart& p : parts) bytes += 1 + p.path.size() + 2 + 1 + 7 * 4;
+    // A sample at most: its time, then every part's position as floats and its rotation.
+    return bytes + samples * (4 + parts.size() * (3 * 4 + 4));
+}
+
+void BestRide::encode(std::vector<std::uint8_t>& out) const {
+    out.clear();
     const std::size_t n = parts.size(), samples = times.size();
-    std::vector<std::uint8_t> flags(n, 0);
+    // A ride of more parts than a file may hold (refused on reading) keeps its flags on the heap.
+    std::uint8_t local[kMaxParts] = {};
+    std::vector<std::uint8_t> more;
+    if (n > kMaxParts) more.assign(n, 0);
+    std::uint8_t* flags = n > kMaxParts ? more.data() : local;
     for (std::size_t p = 0; p < n; ++p) {
         if (parts[p].spins) flags[p] |= kSpins;
         if (parts[p].parent < 0) flags[p] |= kFar;
@@ -123,7 +142,7 @@ std::vector<std::uint8_t> BestRide::encode() const {
         }
     }
 
-    Writer w;
+    Writer w(out);
     w.bytes(std::string_view(kMagic, sizeof kMagic));
     w.put<std::uint32_t>(kVersion);
     w.put<std::uint8_t>(static_cast<std::uint8_t>(level.size()));
@@ -156,7 +175,6 @@ std::vector<std::uint8_t> BestRide::encode() const {
         }
     }
     w.put<std::uint64_t>(fnv1a(w.out));
-    return w.out;
 }
 
 bool BestRide::decode(std::span<const std::uint8_t> bytes, std::string_view wanted, std::string* why) {

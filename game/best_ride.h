@@ -53,6 +53,11 @@ struct BestRide {
     const RidePose& pose(std::size_t sample, std::size_t part) const { return poses[sample * parts.size() + part]; }
 
     std::vector<std::uint8_t> encode() const;
+    // The same bytes in `out` (cleared first): with room for encodedBound() made ahead, encoding
+    // reaches no heap.
+    void encode(std::vector<std::uint8_t>& out) const;
+    // The most bytes a ride of these parts and `samples` samples can take on disk.
+    std::size_t encodedBound(std::size_t samples) const;
     // False with the reason in `why` when the bytes are not a whole, sound ride of `level`.
     bool decode(std::span<const std::uint8_t> bytes, std::string_view level, std::string* why = nullptr);
 

@@ -25,6 +25,8 @@ std::optional<float> storedBestTime(std::string_view level);
 std::string bestTimeBadge(float seconds);
 // "用时 0:42.30 · 新纪录！" or "用时 0:45.00 · 最佳 0:42.30".
 std::string bestTimeCaption(const BestTimeResult& r);
+// The same caption written over `out`: within its capacity it reaches no heap.
+void bestTimeCaption(const BestTimeResult& r, std::string& out);
 // 42.3 → "0:42.30".
 std::string raceTimeText(float seconds);
 

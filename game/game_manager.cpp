@@ -42,6 +42,7 @@ void game_Manager::start() {
     setActive(BirdsSounds, mt::Prefs::getString(mt::prefkey::musicStatus) != mt::prefkey::off);
     // The time scale is already 1: the level selection or Reload set it, and the level runs
     // behind the settings panel.
+    reserveEndTexts();
 }
 
 void game_Manager::update() {
@@ -228,9 +229,19 @@ void game_Manager::showBestTime() {
     const game::BestTimeResult r = game::recordBestTime(mt::Scenes::active().name, timer->elapsed);
     if (r.improved)
         if (RideGhost* ghost = world().findObjectOfType<RideGhost>()) ghost->keepRide(r.time);
-    if (!levelCompletePanel) return;
-    if (mt::Transform* t = levelCompletePanel->transform().find("Card/BestTime"))
-        if (auto* text = t->gameObject().getComponent<mt::Text>()) text->text = game::bestTimeCaption(r);
+    if (mt::Text* text = bestTimeText()) game::bestTimeCaption(r, text->text);
+}
+
+mt::Text* game_Manager::bestTimeText() const {
+    if (!levelCompletePanel) return nullptr;
+    mt::Transform* t = levelCompletePanel->transform().find("Card/BestTime");
+    return t ? t->gameObject().getComponent<mt::Text>() : nullptr;
+}
+
+// The complete panel's caption is built at the finish into room made when the level starts, so
+// that the finishing frame does not reach the heap.
+void game_Manager::reserveEndTexts() {
+    if (mt::Text* text = bestTimeText()) text->text.reserve(96);
 }
 
 void game_Manager::showStars() {

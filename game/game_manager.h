@@ -60,6 +60,9 @@ public:
     // The complete panel's time against the level's best (best_time.h).
     void showBestTime();
     void start() override;
+    // The complete panel's "Card/BestTime" text, if it has one.
+    mt::Text* bestTimeText() const;
+    void reserveEndTexts();
     void update() override;
     void fixedUpdate() override;
 

@@ -83,6 +83,10 @@ void RideGhost::start() {
         std::min<std::size_t>(game::BestRide::kMaxSamples, static_cast<std::size_t>(limit / sampleInterval) + 16);
     recording_.times.reserve(room);
     recording_.poses.reserve(room * recording_.parts.size());
+    if (const std::filesystem::path file = rideFile(level_); !file.empty()) {
+        keptFile_ = mt::AtomicFile(file);
+        keptBytes_.reserve(recording_.encodedBound(room));
+    }
     recordingOn_ = true;
     nextSample_ = 0;
 
@@ -152,12 +156,11 @@ void RideGhost::keepRide(float raceTime) {
 }
 
 void RideGhost::writeRide() {
-    const std::filesystem::path file = rideFile(level_);
-    if (file.empty() || recording_.times.empty()) return;
+    if (keptFile_.empty() || recording_.times.empty()) return;
     recording_.raceTime = keptTime_;
-    const std::vector<std::uint8_t> bytes = recording_.encode();
+    recording_.encode(keptBytes_);
     std::string error;
-    if (!mt::writeFileAtomically(file, bytes, &error)) mt::Log::line("best ride of " + level_ + " not kept: " + error);
+    if (!keptFile_.write(keptBytes_, &error)) mt::Log::line("best ride of " + level_ + " not kept: " + error);
 }
 
 void RideGhost::loadGhost() {

@@ -23,6 +23,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/math.h"
+#include "engine/platform/data_file.h"
 #include "game/best_ride.h"
 #include "game/timer.h"
 
@@ -80,6 +81,10 @@ private:
     float nextSample_ = 0;
     bool keep_ = false;
     float keptTime_ = 0;
+    // Where the ride is kept and the room for its bytes, made with the recording: keeping the
+    // best ride at the finish writes the file without reaching the heap.
+    mt::AtomicFile keptFile_;
+    std::vector<std::uint8_t> keptBytes_;
 
     // The best ride's ghost.
     game::BestRide ghost_;

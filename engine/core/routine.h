@@ -65,6 +65,15 @@ private:
     Handle h_;
 };
 
+// Makes room, ahead (when a scene is built), for `count` (at most 8) routines made by `make`
+// alive at once: their frames are made and given back unrun, so that starting such a routine in
+// the middle of a ride later takes a frame from the free list rather than from the heap.
+template <class Make>
+void prepareRoutines(int count, Make make) {
+    Routine made[8];
+    for (int i = 0; i < count && i < 8; ++i) made[i] = make();
+}
+
 // Identifies a started routine for stopRoutine; 0 is none.
 using RoutineId = std::uint64_t;
 

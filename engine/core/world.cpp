@@ -150,6 +150,17 @@ void World::queueStart(Component& c) {
     if (c.startQueued_) return;
     c.startQueued_ = true;
     startQueue_.push_back(&c);
+    // The lists it joins once started have room for it now, when the scene is built, so that the
+    // frame that starts it does not reach the heap.
+    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    if (!(c.calls_ & (bits[0] | bits[1] | bits[2]))) return;
+    const int b = bucketFor(c);
+    for (int l = 0; l < 3; ++l) {
+        if (!(c.calls_ & bits[l])) continue;
+        Bucket& v = *lists_[l][b];
+        const std::size_t need = v.size() + static_cast<std::size_t>(++awaitingStart_[l][b]);
+        if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+    }
 }
 
 void World::runStarts() {
@@ -163,15 +174,17 @@ void World::runStarts() {
         if (c->live_) addToLists(*c);
     }
     startQueue_.clear();
+    for (auto& counts : awaitingStart_) std::fill(counts.begin(), counts.end(), 0);
 }
 
 int World::bucketFor(Component& c) {
     if (c.bucket_ >= 0) return c.bucket_;
     auto [it, added] = bucketOf_.try_emplace(std::type_index(typeid(c)), static_cast<int>(lists_[0].size()));
     if (added)
-        for (auto& l : lists_) {
-            l.push_back(std::make_unique<Bucket>());
-            l.back()->reserve(64);
+        for (int l = 0; l < 3; ++l) {
+            lists_[l].push_back(std::make_unique<Bucket>());
+            lists_[l].back()->reserve(64);
+            awaitingStart_[l].push_back(0);
         }
     c.bucket_ = it->second;
     return c.bucket_;

@@ -183,6 +183,8 @@ private:
     using Bucket = std::vector<Component*>;
     std::vector<std::unique_ptr<Bucket>> lists_[3];
     std::unordered_map<std::type_index, int> bucketOf_;
+    // Per call kind and bucket: components waiting for their start that will join it.
+    std::vector<int> awaitingStart_[3];
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> creationQueue_;

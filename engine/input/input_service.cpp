@@ -321,20 +321,20 @@ void InputService::indexTouches() {
     activeTouches_.clear();
     for (std::size_t i = 0; i < touches_.size(); ++i)
         if (touches_[i].phase != TouchPhase::Ended && touches_[i].phase != TouchPhase::Canceled)
-            activeTouches_[touches_[i].fingerId] = i;
+            activeTouches_.set(touches_[i].fingerId, i);
 }
 
 void InputService::applyTouch(int id, TouchPhase phase, const Vec2& pos) {
-    auto it = activeTouches_.find(id);
-    const bool found = it != activeTouches_.end();
-    const std::size_t i = found ? it->second : touches_.size();
+    const std::size_t* at = activeTouches_.find(id);
+    const bool found = at != nullptr;
+    const std::size_t i = found ? *at : touches_.size();
     bool active = found && !touchStates_[i].endNextFrame;
     if (phase == TouchPhase::Began && !active) {
         if (found) {  // released earlier in this frame and pressed again: a new touch in its place
             touches_[i] = {id, TouchPhase::Began, pos, {0, 0}};
             touchStates_[i] = {pos, true, std::nullopt};
         } else {
-            activeTouches_[id] = touches_.size();
+            activeTouches_.set(id, touches_.size());
             touches_.push_back({id, TouchPhase::Began, pos, {0, 0}});
             touchStates_.push_back({pos, true, std::nullopt});
         }
@@ -353,14 +353,14 @@ void InputService::applyTouch(int id, TouchPhase phase, const Vec2& pos) {
         s.endNextFrame = phase;
     } else {
         t.phase = phase;
-        activeTouches_.erase(it);
+        activeTouches_.erase(id);
         freeIdFrom_ = std::min(freeIdFrom_, std::max(id, 0));
     }
 }
 
 int InputService::freeTouchId() {
     int id = freeIdFrom_;
-    while (activeTouches_.count(id)) ++id;
+    while (activeTouches_.contains(id)) ++id;
     freeIdFrom_ = id + 1;
     return id;
 }

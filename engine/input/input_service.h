@@ -38,6 +38,7 @@
 #include "engine/input/tilt_filter.h"
 #include "engine/input/key.h"
 #include "engine/input/touch.h"
+#include "engine/input/touch_index.h"
 #include "engine/math/math.h"
 
 namespace mt {
@@ -185,7 +186,7 @@ private:
     std::vector<TouchState> touchStates_;  // parallel to touches_
     // Finger id → index in touches_ of every touch not yet ended or cancelled: a frame with
     // thousands of touches must not search the list for each of them.
-    std::unordered_map<int, std::size_t> activeTouches_;
+    TouchIndex activeTouches_;
     int freeIdFrom_ = 0;  // no id below this is free within the frame
     std::vector<PointerEvent> pointerEvents_;
     Vec3 accel_{0, 0, 0};

@@ -40,16 +40,29 @@ struct BlockPool {
     std::mutex lock;
     std::vector<void*> free[kSizeClasses];
 };
-BlockPool& blockPool() {
-    static BlockPool* pool = new BlockPool;  // outlives every world, also at exit
-    return *pool;
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;
 #endif
+
+BlockPool& blockPool() {
+    // Outlives every world, also at exit. Made with the first world, with blocks ready for what
+    // the first ride of a level asks for (contact pairs and manifolds as bodies meet, Bullet's
+    // arrays growing to their size), so that even the first ride of a run keeps its steps off
+    // the heap; the lists have room for the blocks given back.
+    static BlockPool* pool = [] {
+        auto* p = new BlockPool;
+        if (!kRecycle) return p;
+        for (int c = 0; c < kSizeClasses; ++c) {
+            p->free[c].reserve(1024);
+            const int ready = c <= 5 ? 64 : 4;  // up to 1 KiB: pairs and manifolds; above: arrays
+            for (int i = 0; i < ready; ++i) p->free[c].push_back(::operator new(std::size_t(32) << c));
+        }
+        return p;
+    }();
+    return *pool;
+}
 
 void* allocThroughNew(size_t n) {
     std::size_t total = n + sizeof(BlockHeader);

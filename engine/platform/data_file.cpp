@@ -16,20 +16,43 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
+// Makes `folder` and the folders above it when missing; `folder` is walked in place, so that
+// nothing is allocated.
+bool makeFolders(std::string& folder, std::string* error) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return fail(error, "cannot create the folder");
+    }
+    for (std::size_t i = 1; i < folder.size(); ++i) {
+        if (folder[i] != '/') continue;
+        folder[i] = '\0';
+        const bool made = ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
+        folder[i] = '/';
+        if (!made) return fail(error, "cannot create the folder");
+    }
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return fail(error, "cannot create the folder");
+    if (::stat(folder.c_str(), &st) != 0) return fail(error, "cannot create the folder");
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return fail(error, "cannot create the folder");
+    }
+    return true;
+}
+
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string* error) {
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) {
-            if (error) *error = "cannot create the folder: " + ec.message();
-            return false;
-        }
-    }
-    // The process id keeps two games on one folder from writing into the same temporary file.
-    const std::filesystem::path temp = file.string() + ".tmp" + std::to_string(getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+AtomicFile::AtomicFile(const std::filesystem::path& file)
+    : file_(file),
+      // The process id keeps two games on one folder from writing into the same temporary file.
+      temp_(file.string() + ".tmp" + std::to_string(getpid())),
+      folder_(file.has_parent_path() ? file.parent_path().string() : std::string()) {}
+
+bool AtomicFile::write(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (!folder_.empty() && !makeFolders(folder_, error)) return false;
+    const auto drop = [&] { ::unlink(temp_.c_str()); };
+    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail(error, "cannot create the file");
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -38,7 +61,7 @@ bool writeFileAtomically(const std::filesystem::path& file, std::span<const std:
         if (n <= 0) {
             fail(error, "cannot write the file");
             ::close(fd);
-            std::filesystem::remove(temp, ec);
+            drop();
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -46,26 +69,29 @@ bool writeFileAtomically(const std::filesystem::path& file, std::span<const std:
     if (::fsync(fd) != 0) {
         fail(error, "cannot flush the file");
         ::close(fd);
-        std::filesystem::remove(temp, ec);
+        drop();
         return false;
     }
     if (::close(fd) != 0) {
         fail(error, "cannot close the file");
-        std::filesystem::remove(temp, ec);
+        drop();
         return false;
     }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
+    if (::rename(temp_.c_str(), file_.c_str()) != 0) {
         fail(error, "cannot replace the file");
-        std::filesystem::remove(temp, ec);
+        drop();
         return false;
     }
     // The rename itself reaches the disk with the folder's own entry.
-    if (const int dir = ::open(file.has_parent_path() ? file.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
+    if (const int dir = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, std::string* error) {
+    return AtomicFile(file).write(bytes, error);
 }
 
 ReadStatus readFileBounded(const std::filesystem::path& file, std::size_t maxBytes, std::vector<std::uint8_t>& out) {

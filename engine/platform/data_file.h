@@ -18,6 +18,24 @@ namespace mt {
 bool writeFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
 
+// A file written as writeFileAtomically does, with its names made ahead: a write that succeeds
+// reaches no heap, so that a game can keep a file in the middle of a frame.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    explicit AtomicFile(const std::filesystem::path& file);
+
+    bool empty() const { return file_.empty(); }
+    const std::filesystem::path& path() const { return file_; }
+    // As writeFileAtomically.
+    bool write(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+private:
+    std::filesystem::path file_;
+    std::string temp_;    // beside it, named after the process
+    std::string folder_;  // the folder it is in; empty: the working folder
+};
+
 enum class ReadStatus {
     ok,
     missing,   // no such file

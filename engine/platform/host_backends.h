@@ -20,6 +20,7 @@ class RecordingHostBridge : public HostBridge {
 public:
     using Responder = std::function<void(const HostCall&, HostInbox&)>;
 
+    RecordingHostBridge() { calls_.reserve(64); }
     bool call(const HostCall& c) override;
     const std::vector<HostCall>& calls() const { return calls_; }
     void clear() { calls_.clear(); }

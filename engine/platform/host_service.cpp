@@ -12,6 +12,10 @@ HostService::HostService(std::unique_ptr<HostBridge> bridge)
     : bridge_(bridge ? std::move(bridge) : std::make_unique<NoHostBridge>()),
       inbox_(std::make_shared<HostInbox>()) {
     bridge_->connect(inbox_);
+    // Records made ready ahead: a call in the middle of a level (a finish, a failed ride's advert)
+    // is kept without reaching the heap.
+    calls_.reserve(64);
+    callbacks_.reserve(16);
 }
 
 HostService::~HostService() = default;

@@ -202,20 +202,20 @@ PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
     int rc;
     while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
         auto* k = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0));
-        std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(all.s, 0)));
+        const std::string_view key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(all.s, 0)));
         auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 1));
         std::string_view kind = kindText ? kindText : "";
         if (kind == kKinds[0]) {
-            values_[std::move(key)] = static_cast<int>(sqlite3_column_int64(all.s, 2));
+            values_[std::pmr::string(key, &entries_)] = static_cast<int>(sqlite3_column_int64(all.s, 2));
         } else if (kind == kKinds[1]) {
             // The file keeps NaN as NULL.
             float f = sqlite3_column_type(all.s, 2) == SQLITE_NULL
                           ? std::numeric_limits<float>::quiet_NaN()
                           : static_cast<float>(sqlite3_column_double(all.s, 2));
-            values_[std::move(key)] = f;
+            values_[std::pmr::string(key, &entries_)] = f;
         } else if (kind == kKinds[2]) {
             auto* v = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 2));
-            values_[std::move(key)] =
+            values_[std::pmr::string(key, &entries_)] =
                 std::string(v ? v : "", static_cast<std::size_t>(sqlite3_column_bytes(all.s, 2)));
         }
         // Rows of a kind this build does not know are left in the file untouched.
@@ -301,7 +301,8 @@ bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) !
 void PrefsStore::store(std::string_view key, PrefValue value) {
     auto it = values_.find(key);
     if (it == values_.end()) {
-        it = values_.emplace(std::string(key), std::move(value)).first;
+        it = values_.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(value)))
+                 .first;
     } else {
         // Rewriting the same value every frame must not cost a transaction every frame.
         if (sameValue(it->second, value)) return;
@@ -335,7 +336,7 @@ bool PrefsStore::flush() {
     bool ok = db.exec("BEGIN IMMEDIATE");
     if (ok && clearPending_) ok = db.run(db.clear);
     for (auto i = dirty_.begin(); ok && i != dirty_.end(); ++i) {
-        const std::string& key = *i;
+        const std::string_view key = *i;
         auto it = values_.find(key);
         if (it == values_.end()) {
             bindText(db.remove.s, 1, key);

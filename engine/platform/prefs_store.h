@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,8 +88,16 @@ private:
     World& world_;
     std::filesystem::path file_;
     std::unique_ptr<Db> db_;
-    std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
-    std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty_;
+    // The entries' room, made with the store: a key stored for the first time in a frame (a
+    // setting changed, a best time made) and its mark for the next commit take their memory from
+    // here rather than from the heap. Freed entries go back to the pool for the next ones; only a
+    // store grown past the room reaches the heap again.
+    static constexpr std::size_t kEntryRoom = 64 * 1024;
+    std::unique_ptr<std::byte[]> entryBytes_{new std::byte[kEntryRoom]};
+    std::pmr::monotonic_buffer_resource entryRoom_{entryBytes_.get(), kEntryRoom};
+    std::pmr::unsynchronized_pool_resource entries_{&entryRoom_};
+    std::pmr::unordered_map<std::pmr::string, PrefValue, KeyHash, std::equal_to<>> values_{&entries_};
+    std::pmr::unordered_set<std::pmr::string, KeyHash, std::equal_to<>> dirty_{&entries_};
     bool clearPending_ = false;
     bool commitFailing_ = false;
 };

@@ -68,7 +68,7 @@ EventSystem::EventSystem(World& world) : world_(world) {
     input_ = world.service<InputService>();
     if (!input_) input_ = &world.addService<InputService>();
     input_->setTapResolver([this](std::string_view path) { return widgetCenter(path); });
-    pointers_.reserve(8);
+    pointers_.reserve(16);
     keyPresses_.reserve(16);
     // The scratch of a tap's hit test, made room for here so that the first taps of a level do not
     // reach the heap: outermost canvases with their hierarchy keys, and the graphics hit.
@@ -162,8 +162,8 @@ std::optional<Vec2> EventSystem::widgetCenter(std::string_view path) const {
 }
 
 bool EventSystem::isPointerPressing(int id) const {
-    auto it = pointers_.find(id);
-    return it != pointers_.end() && it->second.press;
+    const std::size_t* at = pointerAt_.find(id);
+    return at && pointers_[*at].press;
 }
 
 void EventSystem::frameStart(World& world) {
@@ -183,15 +183,32 @@ bool EventSystem::holdFixedSteps(World&) {
     return false;
 }
 
+EventSystem::PointerState* EventSystem::pointer(int id) {
+    const std::size_t* at = pointerAt_.find(id);
+    return at ? &pointers_[*at] : nullptr;
+}
+
+void EventSystem::dropPointer(int id) {
+    const std::size_t* at = pointerAt_.find(id);
+    if (!at) return;
+    // The last pointer takes the place of the one that goes.
+    const std::size_t i = *at;
+    pointerAt_.erase(id);
+    if (i + 1 != pointers_.size()) {
+        pointers_[i] = std::move(pointers_.back());
+        pointerAt_.set(pointers_[i].id, i);
+    }
+    pointers_.pop_back();
+}
+
 void EventSystem::handle(const PointerEvent& e) {
-    auto found = pointers_.find(e.pointerId);
     PointerEventData data;
     data.pointerId = e.pointerId;
     data.position = e.position;
     data.hit = raycast(e.position);
 
     if (e.phase == TouchPhase::Began) {
-        if (found != pointers_.end()) pointers_.erase(found);
+        dropPointer(e.pointerId);
         GameObject* hit = data.hit.get();
         data.pressPosition = e.position;
         Ref<GameObject> down = handlerObject<PointerDownHandler>(hit);
@@ -202,11 +219,16 @@ void EventSystem::handle(const PointerEvent& e) {
         s.press = down ? down : Ref<GameObject>(handlerObject<PointerClickHandler>(hit));
         s.drag = handlerObject<DragHandler>(hit);
         s.pressPosition = s.last = e.position;
-        pointers_.insert_or_assign(e.pointerId, std::move(s));
+        if (PointerState* was = pointer(e.pointerId)) {
+            *was = std::move(s);
+        } else {
+            pointerAt_.set(e.pointerId, pointers_.size());
+            pointers_.push_back(std::move(s));
+        }
         return;
     }
-    if (found == pointers_.end()) return;
-    PointerState* state = &found->second;
+    PointerState* state = pointer(e.pointerId);
+    if (!state) return;
     data.pressPosition = state->pressPosition;
     data.delta = e.position - state->last;
     data.pointerPress = state->press;
@@ -218,7 +240,7 @@ void EventSystem::handle(const PointerEvent& e) {
     }
     // Ended or canceled: the state goes before any handler runs, handlers may press anew.
     PointerState done = std::move(*state);
-    pointers_.erase(found);
+    dropPointer(e.pointerId);
     execute<PointerUpHandler>(done.press, [&](PointerUpHandler& h) { h.onPointerUp(data); });
     if (e.phase == TouchPhase::Ended && done.press && handlerObject<PointerClickHandler>(data.hit.get()) == done.press.get())
         execute<PointerClickHandler>(done.press, [&](PointerClickHandler& h) { h.onPointerClick(data); });

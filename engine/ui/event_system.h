@@ -82,7 +82,12 @@ private:
 
     World& world_;
     InputService* input_;
-    std::unordered_map<int, PointerState> pointers_;  // by pointer id: thousands may be down at once
+    // The pointers that are down, found by id through `pointerAt_` (thousands may be down at once);
+    // both have their room from the start, so that a tap does not reach the heap.
+    std::vector<PointerState> pointers_;
+    TouchIndex pointerAt_;
+    PointerState* pointer(int id);
+    void dropPointer(int id);
     std::vector<KeyPress> keyPresses_;
     std::vector<EventTrigger*> keyTriggers_;
     std::vector<Ref<EventTrigger>> keyScratch_;
