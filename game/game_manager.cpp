@@ -147,9 +147,9 @@ void game_Manager::failLevel(game::FailCause cause) {
     failCause = cause;
     if (levelFailedPanel) {
         mt::Transform& card = levelFailedPanel->transform();
-        auto text = [&](const char* path, const std::string& s) {
+        auto text = [&](const char* path, std::string_view s) {
             if (mt::Transform* t = card.find(path))
-                if (auto* tx = t->gameObject().getComponent<mt::Text>()) tx->text = s;
+                if (auto* tx = t->gameObject().getComponent<mt::Text>()) tx->text.assign(s);
         };
         text("Card/Title", game::failCaption(cause));
         text("Card/Subtitle", game::failSubtitle(cause));
@@ -238,10 +238,14 @@ mt::Text* game_Manager::bestTimeText() const {
     return t ? t->gameObject().getComponent<mt::Text>() : nullptr;
 }
 
-// The complete panel's caption is built at the finish into room made when the level starts, so
-// that the finishing frame does not reach the heap.
+// The end panels' captions are built at the finish or the failure into room made when the level
+// starts, so that those frames do not reach the heap.
 void game_Manager::reserveEndTexts() {
     if (mt::Text* text = bestTimeText()) text->text.reserve(96);
+    if (levelFailedPanel)
+        for (const char* path : {"Card/Title", "Card/Subtitle"})
+            if (mt::Transform* t = levelFailedPanel->transform().find(path))
+                if (auto* text = t->gameObject().getComponent<mt::Text>()) text->text.reserve(96);
 }
 
 void game_Manager::showStars() {

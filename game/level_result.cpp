@@ -2,7 +2,7 @@
 
 namespace game {
 
-std::string failCaption(FailCause cause) {
+std::string_view failCaption(FailCause cause) {
     switch (cause) {
     case FailCause::water: return "落水";
     case FailCause::timeOut: return "超时";
@@ -13,7 +13,7 @@ std::string failCaption(FailCause cause) {
     return "翻车";
 }
 
-std::string failSubtitle(FailCause cause) {
+std::string_view failSubtitle(FailCause cause) {
     switch (cause) {
     case FailCause::water: return "你掉进了水里！看一段视频即可原地复活";
     case FailCause::timeOut: return "时间到了！再试一次吧";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -14,9 +15,9 @@ enum class FailCause {
 };
 
 // The failed panel's title for the cause: "翻车", "落水", "超时" or "坠落".
-std::string failCaption(FailCause cause);
+std::string_view failCaption(FailCause cause);
 // The failed panel's line under the title.
-std::string failSubtitle(FailCause cause);
+std::string_view failSubtitle(FailCause cause);
 // A revive puts the rider back on the bike (on the course, after the lake); it gives no time
 // back, so it cannot help once the clock has run out.
 bool reviveHelps(FailCause cause);

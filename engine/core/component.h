@@ -94,6 +94,7 @@ private:
     unsigned calls_ = kUpdateCall | kLateCall | kFixedCall;
     int listIndex_[3] = {-1, -1, -1};
     int bucket_ = -1;  // the world's call lists group components by their type
+    unsigned roomIn_ = 0;  // the call lists that have room kept for it
     int classId_ = -1;  // the dense id of the component's own class; see componentCast
     bool enabled_ = true;
     bool awoken_ = false;

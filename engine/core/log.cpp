@@ -51,9 +51,22 @@ std::string logSafe(std::string_view name) {
     return clean(name, control) ? std::string(name) : escaped(name, control);
 }
 
+LogSink::LogSink() {
+    lines_.reserve(256);
+    spare_.resize(32);
+    for (std::string& s : spare_) s.reserve(128);
+}
+
 void LogSink::write(std::string_view line) {
-    if (clean(line, controlButLineFeed)) lines_.emplace_back(line);
-    else lines_.push_back(escaped(line, controlButLineFeed));
+    if (!clean(line, controlButLineFeed)) {
+        lines_.push_back(escaped(line, controlButLineFeed));
+    } else if (!spare_.empty() && line.size() <= spare_.back().capacity()) {
+        spare_.back().assign(line);
+        lines_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    } else {
+        lines_.emplace_back(line);
+    }
     if (echo_) echoLine(lines_.back());
 }
 

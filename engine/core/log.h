@@ -15,6 +15,9 @@ std::string logSafe(std::string_view name);
 // Collects the lines of one world; echoes them to standard output unless told not to.
 class LogSink {
 public:
+    // Room for a level's worth of lines made up front: a line written in the middle of a ride
+    // (an advert asked for, a revive) takes a string made ahead and does not reach the heap.
+    LogSink();
     void write(std::string_view line);
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
@@ -25,6 +28,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    std::vector<std::string> spare_;  // empty strings with room, for the next lines
     bool echo_ = true;
 };
 

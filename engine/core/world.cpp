@@ -76,6 +76,7 @@ GameObject* World::createObject(std::string name, Transform* parent) {
 }
 
 void World::attached(GameObject& o, Component& c) {
+    makeListRoom(c);
     if (creating()) {
         queueCreation(o);
         return;
@@ -150,17 +151,26 @@ void World::queueStart(Component& c) {
     if (c.startQueued_) return;
     c.startQueued_ = true;
     startQueue_.push_back(&c);
-    // The lists it joins once started have room for it now, when the scene is built, so that the
-    // frame that starts it does not reach the heap.
+}
+
+void World::makeListRoom(Component& c) {
     static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
     if (!(c.calls_ & (bits[0] | bits[1] | bits[2]))) return;
     const int b = bucketFor(c);
     for (int l = 0; l < 3; ++l) {
         if (!(c.calls_ & bits[l])) continue;
         Bucket& v = *lists_[l][b];
-        const std::size_t need = v.size() + static_cast<std::size_t>(++awaitingStart_[l][b]);
+        const std::size_t need = static_cast<std::size_t>(++listRoom_[l][b]);
         if (need > v.capacity()) v.reserve(std::max(need, 2 * v.capacity()));
+        c.roomIn_ |= bits[l];
     }
+}
+
+void World::releaseListRoom(Component& c) {
+    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    for (int l = 0; l < 3; ++l)
+        if (c.roomIn_ & bits[l]) --listRoom_[l][c.bucket_];
+    c.roomIn_ = 0;
 }
 
 void World::runStarts() {
@@ -174,7 +184,6 @@ void World::runStarts() {
         if (c->live_) addToLists(*c);
     }
     startQueue_.clear();
-    for (auto& counts : awaitingStart_) std::fill(counts.begin(), counts.end(), 0);
 }
 
 int World::bucketFor(Component& c) {
@@ -184,7 +193,7 @@ int World::bucketFor(Component& c) {
         for (int l = 0; l < 3; ++l) {
             lists_[l].push_back(std::make_unique<Bucket>());
             lists_[l].back()->reserve(64);
-            awaitingStart_[l].push_back(0);
+            listRoom_[l].push_back(0);
         }
     c.bucket_ = it->second;
     return c.bucket_;
@@ -380,6 +389,7 @@ void World::destroyComponentNow(Component* c) {
     if (c->awoken_) c->onDestroy();
     if (c->startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), c, (Component*)nullptr);
     removeFromLists(*c);
+    releaseListRoom(*c);
     std::erase_if(o.components_, [&](auto& u) { return u.get() == c; });
 }
 

@@ -156,6 +156,8 @@ private:
     void queueStart(Component& c);
     void runStarts();
     void addToLists(Component& c);
+    void makeListRoom(Component& c);
+    void releaseListRoom(Component& c);
     void removeFromLists(Component& c);
     void compactLists();
     template <List L>
@@ -183,8 +185,10 @@ private:
     using Bucket = std::vector<Component*>;
     std::vector<std::unique_ptr<Bucket>> lists_[3];
     std::unordered_map<std::type_index, int> bucketOf_;
-    // Per call kind and bucket: components waiting for their start that will join it.
-    std::vector<int> awaitingStart_[3];
+    // Per call kind and bucket: the components attached that may join it. Its list has room for
+    // all of them from the moment they are attached (when a scene is built), so that the frame
+    // that starts one, or shows a panel first, does not reach the heap.
+    std::vector<int> listRoom_[3];
     bool listsDirty_ = false;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> creationQueue_;

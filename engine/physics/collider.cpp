@@ -7,8 +7,18 @@
 namespace mt {
 
 Collider::~Collider() {
-    if (state_)
-        if (auto* p = PhysicsWorld::of(world())) p->impl().removeCollider(*this);
+    if (state_ || counted_)
+        if (auto* p = PhysicsWorld::of(world())) {
+            if (state_) p->impl().removeCollider(*this);
+            if (counted_) p->impl().forgetCollider(*this);
+        }
+}
+
+void Collider::awake() {
+    if (auto* p = PhysicsWorld::of(world())) {
+        p->impl().expectCollider(*this);
+        counted_ = true;
+    }
 }
 
 void Collider::onEnable() {

@@ -38,6 +38,9 @@ public:
     // Re-reads data the physics cannot compare cheaply (mesh vertices, heights).
     void markChanged() { ++revision_; }
 
+    // The physics makes room for the collider now, with the scene (and its state, when it starts
+    // switched off), so that switching it on in the middle of a ride does not reach the heap.
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
 
@@ -55,6 +58,8 @@ protected:
 private:
     friend class detail::PhysicsImpl;
     detail::ColliderState* state_ = nullptr;
+    bool counted_ = false;  // the physics keeps room for it
+    bool stateKept_ = false;  // and a state made for it, while it has not been switched on
 };
 
 }  // namespace mt

@@ -27,6 +27,7 @@ void postTick(btDynamicsWorld* world, btScalar) {
 JointService::JointService(PhysicsWorld& physics) : physics_(physics) {
     joints_.reserve(32);
     added_.reserve(32);
+    apart_.reserve(32);  // the rider's bodies let apart from the bike's in a crash
     btDiscreteDynamicsWorld& d = physics_.impl().dynamics;
     d.setInternalTickCallback(preTick, this, true);
     d.setInternalTickCallback(postTick, this, false);

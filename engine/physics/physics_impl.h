@@ -207,6 +207,9 @@ public:
 
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    // A collider of the scene, on or off, that may join the world: room for it is made now.
+    void expectCollider(Collider& c);
+    void forgetCollider(Collider& c);
     void addBody(Rigidbody& r);
     void removeBody(Rigidbody& r);
     void addWheel(WheelCollider& w);
@@ -247,6 +250,11 @@ public:
 
     std::vector<std::unique_ptr<ColliderState>> colliderSlots;  // by id
     std::vector<int> freeIds;
+    // States made ahead for new slots: one for each collider that was built switched off (a
+    // wheel's, switched on at a stage of the bike).
+    std::vector<std::unique_ptr<ColliderState>> spareStates;
+    std::size_t expectedColliders = 0;
+    std::size_t statesKept = 0;  // of the spare states, those kept for colliders not yet on
     std::vector<ColliderState*> colliders;
     // The colliders with an object of their own (static ones and triggers), in the order they were
     // added, as the list above holds them.

@@ -54,10 +54,13 @@ BlockPool& blockPool() {
     static BlockPool* pool = [] {
         auto* p = new BlockPool;
         if (!kRecycle) return p;
+        // Blocks per class, 32 bytes … 64 KiB (about 0.8 MB): as many as a level and a crash with
+        // the rider's ragdoll tumbling take (pairs and contact algorithms of 64 and 128 bytes),
+        // and a few of the larger ones Bullet's arrays grow into.
+        static constexpr int kReady[kSizeClasses] = {64, 320, 384, 64, 64, 64, 16, 16, 4, 4, 4, 4};
         for (int c = 0; c < kSizeClasses; ++c) {
             p->free[c].reserve(1024);
-            const int ready = c <= 5 ? 64 : 4;  // up to 1 KiB: pairs and manifolds; above: arrays
-            for (int i = 0; i < ready; ++i) p->free[c].push_back(::operator new(std::size_t(32) << c));
+            for (int i = 0; i < kReady[c]; ++i) p->free[c].push_back(::operator new(std::size_t(32) << c));
         }
         return p;
     }();
@@ -287,6 +290,7 @@ PhysicsImpl::PhysicsImpl(World& w)
     dynamics.setForceUpdateAllAabbs(false);
     colliderSlots.reserve(256);
     colliders.reserve(256);
+    spareStates.reserve(256);
     bodies.reserve(64);
     wheels.reserve(16);
     tyres.reserve(16);
@@ -323,15 +327,52 @@ void PhysicsImpl::addCollider(Collider& c) {
         id = static_cast<int>(colliderSlots.size());
         colliderSlots.emplace_back();
     }
-    auto s = std::make_unique<ColliderState>();
+    // The state of a collider that left is kept (emptied) for the next one: the rider's colliders,
+    // switched off while seated, come back in a crash without reaching the heap.
+    // A collider that had a state kept for it takes one; the others leave the kept ones alone.
+    const bool kept = c.stateKept_;
+    if (kept) {
+        c.stateKept_ = false;
+        --statesKept;
+    }
+    if (!spareStates.empty() && (kept || spareStates.size() > statesKept)) {
+        colliderSlots[id] = std::move(spareStates.back());
+        spareStates.pop_back();
+    } else {
+        colliderSlots[id] = std::make_unique<ColliderState>();
+    }
+    ColliderState* s = colliderSlots[id].get();
     s->owner = &c;
     s->id = id;
     s->order = nextOrder++;
-    c.state_ = s.get();
-    colliders.push_back(s.get());
-    pendingColliders.push_back(s.get());
-    colliderSlots[id] = std::move(s);
+    c.state_ = s;
+    colliders.push_back(s);
+    pendingColliders.push_back(s);
     topologyDirty = true;
+}
+
+void PhysicsImpl::expectCollider(Collider& c) {
+    // The lists of colliders have room for every one the scenes hold, on or off.
+    const std::size_t n = ++expectedColliders;
+    for (auto* v : {&colliders, &pendingColliders})
+        if (v->capacity() < n) v->reserve(std::max(n, 2 * v->capacity()));
+    if (colliderSlots.capacity() < n) colliderSlots.reserve(std::max(n, 2 * colliderSlots.capacity()));
+    if (spareStates.capacity() < n) spareStates.reserve(std::max(n, 2 * spareStates.capacity()));
+    if (freeIds.capacity() < n) freeIds.reserve(std::max(n, 2 * freeIds.capacity()));
+    // Bounded: objects with colliders switched off that come and go leave no pile behind.
+    if (!c.enabled() && !c.stateKept_ && statesKept < 64) {
+        spareStates.push_back(std::make_unique<ColliderState>());
+        c.stateKept_ = true;
+        ++statesKept;
+    }
+}
+
+void PhysicsImpl::forgetCollider(Collider& c) {
+    if (expectedColliders > 0) --expectedColliders;
+    if (c.stateKept_) {
+        c.stateKept_ = false;
+        --statesKept;
+    }
 }
 
 void PhysicsImpl::removeCollider(Collider& c) {
@@ -343,7 +384,9 @@ void PhysicsImpl::removeCollider(Collider& c) {
     std::erase(pendingColliders, s);
     c.state_ = nullptr;
     int id = s->id;
-    colliderSlots[id].reset();
+    s->object.reset();  // before the shape it holds, as the state's own end would
+    *s = ColliderState{};
+    spareStates.push_back(std::move(colliderSlots[id]));
     freeIds.push_back(id);
 }
 
@@ -361,6 +404,9 @@ void PhysicsImpl::addBody(Rigidbody& r) {
                                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
                                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY));
     b->body->setDamping(0, 0);
+    // Room for the colliders a body gains in a ride (a wheel's, say) and the triggers it carries.
+    b->children.reserve(8);
+    b->triggers.reserve(4);
     r.state_ = b.get();
     bodies.push_back(std::move(b));
     topologyDirty = true;

@@ -14,6 +14,12 @@ std::vector<HostCallback> HostInbox::takeAll() {
     return out;
 }
 
+void HostInbox::takeAll(std::vector<HostCallback>& into) {
+    into.clear();
+    std::lock_guard lock(mutex_);
+    into.swap(pending_);
+}
+
 bool HostInbox::empty() const {
     std::lock_guard lock(mutex_);
     return pending_.empty();

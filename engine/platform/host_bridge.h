@@ -29,9 +29,13 @@ struct HostCallback {
 // The answers received and not yet delivered. Posting is safe from any thread.
 class HostInbox {
 public:
+    HostInbox() { pending_.reserve(16); }
     void post(HostCallback cb);
     // Everything posted so far, oldest first; the inbox is empty afterwards.
     std::vector<HostCallback> takeAll();
+    // The same in `into`, which gives the inbox its room for the next answers in return: taking
+    // and posting back and forth reach the heap no more once both have room.
+    void takeAll(std::vector<HostCallback>& into);
     bool empty() const;
 
 private:

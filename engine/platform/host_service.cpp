@@ -16,6 +16,7 @@ HostService::HostService(std::unique_ptr<HostBridge> bridge)
     // is kept without reaching the heap.
     calls_.reserve(64);
     callbacks_.reserve(16);
+    delivering_.reserve(16);
 }
 
 HostService::~HostService() = default;
@@ -42,7 +43,8 @@ bool HostService::call(std::string_view method, std::initializer_list<std::strin
 void HostService::frameStart(World& w) {
     if (inbox_->empty()) return;
     // Answers that arrive while these run (even from the handlers themselves) wait for the next frame.
-    for (HostCallback& cb : inbox_->takeAll()) {
+    inbox_->takeAll(delivering_);
+    for (HostCallback& cb : delivering_) {
         callbacks_.push_back(cb);
         GameObject* target = w.find(cb.object);
         if (!target) {

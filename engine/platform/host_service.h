@@ -50,6 +50,7 @@ private:
     std::shared_ptr<HostInbox> inbox_;
     std::vector<HostCallRecord> calls_;
     std::vector<HostCallback> callbacks_;
+    std::vector<HostCallback> delivering_;  // the answers of this frame, taken from the inbox
 };
 
 // Static facade over the current world's host service. Without a world or a service every call
