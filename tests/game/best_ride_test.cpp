@@ -67,6 +67,28 @@ TEST(BestRide, ReadsBackWhatWasWrittenWithinItsPrecision) {
     EXPECT_GE(bytes.size(), r.sampleCount() * perSample);
 }
 
+// The ride kept at the finish is encoded into room made at the start: the same bytes, within the
+// bound the room was made for, and over what the buffer held before.
+TEST(BestRide, EncodesIntoRoomMadeAheadTheSameBytes) {
+    const BestRide r = sampleRide();
+    std::vector<std::uint8_t> room(7, 0xAB);
+    room.reserve(r.encodedBound(r.sampleCount()));
+    const std::size_t capacity = room.capacity();
+    r.encode(room);
+    EXPECT_EQ(room, r.encode());
+    EXPECT_EQ(room.capacity(), capacity);
+    // Far rides write every position in full: still within the bound.
+    BestRide far = r;
+    for (auto& p : far.poses) p.position += mt::Vec3(5000, 0, 0);
+    std::vector<std::uint8_t> farRoom;
+    farRoom.reserve(far.encodedBound(far.sampleCount()));
+    const std::size_t farCapacity = farRoom.capacity();
+    far.encode(farRoom);
+    EXPECT_EQ(farRoom.capacity(), farCapacity);
+    BestRide back;
+    EXPECT_TRUE(back.decode(farRoom, "level1"));
+}
+
 TEST(BestRide, AnythingButAWholeRideOfTheLevelIsRefused) {
     const std::vector<std::uint8_t> good = sampleRide().encode();
     BestRide r;

@@ -99,6 +99,32 @@ TEST_F(UiWorld, AClickNeedsPressAndReleaseOnTheSameWidget) {
     EXPECT_EQ(cr.n, 0);
 }
 
+// Fingers on several buttons at once, let go in another order than pressed: each release clicks
+// the button its own finger pressed, whichever pointers left before it.
+TEST_F(UiWorld, EachFingerClicksWhatItPressedWhateverOrderTheyLeave) {
+    GameObject* c = canvas("Canvas", 0);
+    Button* buttons[3] = {widget(c, "A", {-300, 0}, {100, 100}), widget(c, "B", {0, 0}, {100, 100}),
+                          widget(c, "C", {300, 0}, {100, 100})};
+    Counter counts[3];
+    for (int i = 0; i < 3; ++i) counts[i].count(buttons[i]);
+    const Vec2 at[3] = {{340, 360}, {640, 360}, {940, 360}};
+    for (int i = 0; i < 3; ++i) press(at[i], 10 + i);
+    frame();
+    for (Button* b : buttons) EXPECT_TRUE(b->isPressed());
+    release(at[0], 10);  // the first pressed leaves first: the last takes its place
+    frame();
+    EXPECT_EQ(counts[0].n, 1);
+    EXPECT_TRUE(buttons[1]->isPressed());
+    EXPECT_TRUE(buttons[2]->isPressed());
+    release(at[0], 12);  // C's finger slid onto A: no click anywhere
+    frame();
+    EXPECT_EQ(counts[0].n + counts[2].n, 1);
+    release(at[1], 11);
+    frame();
+    EXPECT_EQ(counts[1].n, 1);
+    for (Button* b : buttons) EXPECT_FALSE(b->isPressed());
+}
+
 TEST_F(UiWorld, NonInteractableOrDisabledButtonsDoNotReactButStillCover) {
     GameObject* c = canvas("Canvas", 0);
     Button* behind = widget(c, "Behind", {0, 0}, {300, 300});
