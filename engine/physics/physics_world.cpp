@@ -328,8 +328,8 @@ void PhysicsImpl::addCollider(Collider& c) {
         colliderSlots.emplace_back();
     }
     // The state of a collider that left is kept (emptied) for the next one: the rider's colliders,
-    // switched off while seated, come back in a crash without reaching the heap.
-    // A collider that had a state kept for it takes one; the others leave the kept ones alone.
+    // switched off while seated, come back in a crash without reaching the heap. A collider that
+    // had a state kept for it takes one; the others leave the kept ones alone.
     const bool kept = c.stateKept_;
     if (kept) {
         c.stateKept_ = false;
@@ -384,9 +384,13 @@ void PhysicsImpl::removeCollider(Collider& c) {
     std::erase(pendingColliders, s);
     c.state_ = nullptr;
     int id = s->id;
-    s->object.reset();  // before the shape it holds, as the state's own end would
-    *s = ColliderState{};
-    spareStates.push_back(std::move(colliderSlots[id]));
+    if (kRecycle) {
+        s->object.reset();  // before the shape it holds, as the state's own end would
+        *s = ColliderState{};
+        spareStates.push_back(std::move(colliderSlots[id]));
+    } else {
+        colliderSlots[id].reset();  // sanitizer builds see a state used after its collider left
+    }
     freeIds.push_back(id);
 }
 
