@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <cmath>
 
@@ -385,8 +386,9 @@ void PhysicsImpl::removeCollider(Collider& c) {
     c.state_ = nullptr;
     int id = s->id;
     if (kRecycle) {
-        s->object.reset();  // before the shape it holds, as the state's own end would
-        *s = ColliderState{};
+        // Ended and made anew in place: the next collider finds it as a fresh one.
+        std::destroy_at(s);
+        std::construct_at(s);
         spareStates.push_back(std::move(colliderSlots[id]));
     } else {
         colliderSlots[id].reset();  // sanitizer builds see a state used after its collider left
