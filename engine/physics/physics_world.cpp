@@ -360,6 +360,7 @@ void PhysicsImpl::expectCollider(Collider& c) {
     if (colliderSlots.capacity() < n) colliderSlots.reserve(std::max(n, 2 * colliderSlots.capacity()));
     if (spareStates.capacity() < n) spareStates.reserve(std::max(n, 2 * spareStates.capacity()));
     if (freeIds.capacity() < n) freeIds.reserve(std::max(n, 2 * freeIds.capacity()));
+    if (standalone.capacity() < n) standalone.reserve(std::max(n, 2 * standalone.capacity()));
     // Bounded: objects with colliders switched off that come and go leave no pile behind.
     if (!c.enabled() && !c.stateKept_ && statesKept < 64) {
         spareStates.push_back(std::make_unique<ColliderState>());
