@@ -153,8 +153,10 @@ void World::queueStart(Component& c) {
     startQueue_.push_back(&c);
 }
 
+const unsigned World::kListCalls[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+
 void World::makeListRoom(Component& c) {
-    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    const auto& bits = kListCalls;
     if (!(c.calls_ & (bits[0] | bits[1] | bits[2]))) return;
     const int b = bucketFor(c);
     for (int l = 0; l < 3; ++l) {
@@ -167,7 +169,7 @@ void World::makeListRoom(Component& c) {
 }
 
 void World::releaseListRoom(Component& c) {
-    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    const auto& bits = kListCalls;
     for (int l = 0; l < 3; ++l)
         if (c.roomIn_ & bits[l]) --listRoom_[l][c.bucket_];
     c.roomIn_ = 0;
@@ -200,7 +202,7 @@ int World::bucketFor(Component& c) {
 }
 
 void World::addToLists(Component& c) {
-    static constexpr unsigned bits[3] = {Component::kUpdateCall, Component::kLateCall, Component::kFixedCall};
+    const auto& bits = kListCalls;
     if (!(c.calls_ & (bits[0] | bits[1] | bits[2]))) return;
     int b = bucketFor(c);
     for (int l = 0; l < 3; ++l) {

@@ -184,6 +184,8 @@ private:
     // most of the cost of a call.
     using Bucket = std::vector<Component*>;
     std::vector<std::unique_ptr<Bucket>> lists_[3];
+    // The component's call bit of each of the three lists, in their order.
+    static const unsigned kListCalls[3];
     std::unordered_map<std::type_index, int> bucketOf_;
     // Per call kind and bucket: the components attached that may join it. Its list has room for
     // all of them from the moment they are attached (when a scene is built), so that the frame
