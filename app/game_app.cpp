@@ -189,6 +189,19 @@ void GameApp::buildServices() {
             flushDenormals();
             return synthesizeAllClipsInParallel();
         });
+    const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
+    if (!options_.headless) {
+        pendingModels_ = std::async(std::launch::async, [root = content / "resources"] { return loadMeshFolder(root, "models"); });
+        pendingTextures_ =
+            std::async(std::launch::async, [root = content / "resources"] { return loadTextureFolder(root, "textures"); });
+        pendingFonts_ = std::async(std::launch::async, [settings = FontSettings{options_.font, content / "resources"}] {
+            auto fonts = std::make_shared<FontLibrary>(settings);
+            fonts->problem();  // opens the faces
+            return fonts;
+        });
+    }
+    if (!options_.headless || options_.headlessSound)
+        pendingAudio_ = std::async(std::launch::async, [] { return OpenAlBackend::open(); });
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
         prefsFile = defaultPrefsPath();
@@ -216,9 +229,6 @@ void GameApp::buildServices() {
     });
 
     PhysicsWorld::install(world_);
-    const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
-    if (!options_.headless)
-        pendingModels_ = std::async(std::launch::async, [root = content / "resources"] { return loadMeshFolder(root, "models"); });
     // Headless: the renderer's state (cameras, lights, particles) runs, nothing is drawn.
     std::unique_ptr<RenderBackend> gl;
     if (!options_.headless) gl = openWindow(options_, windowError_);
@@ -228,15 +238,20 @@ void GameApp::buildServices() {
     // renderer keeps none otherwise).
     if (!options_.screenshot.empty()) renderer.keepFrames(true);
     // Headless it only measures texts, as the window does, so both lay out the same.
-    UiRenderer::install(world_, renderer, UiDrawSettings{options_.font, content / "resources"});
+    UiRenderer::install(world_, renderer,
+                        UiDrawSettings{options_.font, content / "resources",
+                                       windowed && pendingFonts_.valid() ? pendingFonts_.get() : nullptr});
     if (windowed) {
         sdlInput_ = std::make_unique<SdlInput>(renderer.backend().window()->sdlWindow());
         input.addSource(*sdlInput_);
     }
 
-    auto& audio = world_.addService<AudioService>(windowed || options_.headlessSound
-                                                      ? makeAudioBackend()
-                                                      : std::make_unique<SilentAudioBackend>());
+    std::unique_ptr<AudioBackend> audioBackend;
+    if (windowed || options_.headlessSound)
+        audioBackend = pendingAudio_.valid() ? makeAudioBackend(pendingAudio_.get()) : makeAudioBackend();
+    else
+        audioBackend = std::make_unique<SilentAudioBackend>();
+    auto& audio = world_.addService<AudioService>(std::move(audioBackend));
     if (!sounds) registerSilentSynthClips(audio);
 
     auto& scenes = SceneManager::install(world_, content.string());
@@ -247,7 +262,16 @@ void GameApp::buildServices() {
                                       awaitSounds();
                                       return audio.findClip(name);
                                   });
-        resources->registerLoader(Texture::kResourceType, textureLoader(content / "resources"));
+        resources->registerLoader(Texture::kResourceType, [this, read = textureLoader(content / "resources")](
+                                                               const std::string& name) -> std::shared_ptr<void> {
+            if (pendingTextures_.valid()) readTextures_ = pendingTextures_.get();
+            if (auto it = readTextures_.find(name); it != readTextures_.end()) {
+                std::shared_ptr<Texture> picture = std::move(it->second);
+                readTextures_.erase(it);
+                return picture;
+            }
+            return read(name);
+        });
         resources->registerLoader(Mesh::kResourceType, [this, read = meshLoader(content / "resources")](
                                                             const std::string& name) -> std::shared_ptr<void> {
             if (pendingModels_.valid()) readModels_ = pendingModels_.get();
@@ -442,8 +466,12 @@ bool GameApp::frame(float dt) {
         }
         world_.frame(dt);
     }
-    if (framesRun_ == 0)
+    if (framesRun_ == 0) {
         firstFrameAt_ = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        // Pictures read ahead that the first scene did not ask for: a later one reads its own.
+        if (pendingTextures_.valid()) pendingTextures_.get();
+        readTextures_.clear();
+    }
     ++framesRun_;
     if (sdlInput_) {
         afterWindowFrame();

@@ -17,11 +17,14 @@
 
 #include "app/app_options.h"
 #include "app/run_report.h"
+#include "engine/audio/openal_backend.h"
 #include "engine/audio/synth.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/platform/device.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+#include "engine/ui/draw/font_library.h"
 
 namespace mt {
 
@@ -108,6 +111,14 @@ private:
     // the first scene that asks for one takes it from here.
     std::future<std::unordered_map<std::string, std::shared_ptr<Mesh>>> pendingModels_;
     std::unordered_map<std::string, std::shared_ptr<Mesh>> readModels_;
+    // So are the ground pictures decoded, the fonts opened and the sound device opened, from the
+    // run's first moment: the window's start is mostly loading the GL driver, and these need none
+    // of it. Each is taken where it was made before, and whatever a scene never asks for is
+    // dropped after the first frame.
+    std::future<std::unordered_map<std::string, std::shared_ptr<Texture>>> pendingTextures_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> readTextures_;
+    std::future<std::shared_ptr<FontLibrary>> pendingFonts_;
+    std::future<std::unique_ptr<OpenAlBackend>> pendingAudio_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.
     std::vector<std::string> scenesEntered_;

@@ -246,7 +246,11 @@ int OpenAlBackend::voices() const {
 int OpenAlBackend::buffers() const { return static_cast<int>(s_->uploads.size() + s_->retired.size()); }
 
 std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& deviceName) {
-    if (auto b = OpenAlBackend::open(deviceName)) return b;
+    return makeAudioBackend(OpenAlBackend::open(deviceName));
+}
+
+std::unique_ptr<AudioBackend> makeAudioBackend(std::unique_ptr<OpenAlBackend> opened) {
+    if (opened) return opened;
     Log::line("No audio output device: the game runs silent");
     return std::make_unique<SilentAudioBackend>();
 }

@@ -45,5 +45,7 @@ private:
 // The OpenAL backend where an output device exists; otherwise the silent one, after one log line,
 // and the game runs on with the same source states.
 std::unique_ptr<AudioBackend> makeAudioBackend(const std::string& deviceName = {});
+// The same with a device opened earlier (on another thread, say): null stands for none.
+std::unique_ptr<AudioBackend> makeAudioBackend(std::unique_ptr<OpenAlBackend> opened);
 
 }  // namespace mt

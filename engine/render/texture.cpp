@@ -99,6 +99,22 @@ void Texture::setPixels(int width, int height, std::span<const std::uint8_t> rgb
     ++version_;
 }
 
+std::unordered_map<std::string, std::shared_ptr<Texture>> loadTextureFolder(const std::filesystem::path& resourceRoot,
+                                                                           std::string_view folder) {
+    std::unordered_map<std::string, std::shared_ptr<Texture>> out;
+    if (!ContentFiles::isSafeName(folder)) return out;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(resourceRoot / folder, ec)) {
+        const std::filesystem::path& f = e.path();
+        if (!e.is_regular_file(ec) || f.extension() != ".png") continue;
+        names.push_back(std::string(folder) + "/" + f.stem().string());
+    }
+    for (const std::string& name : names)
+        if (auto t = Texture::loadResource(resourceRoot, name)) out.emplace(name, std::move(t));
+    return out;
+}
+
 Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot) {
     return [root = std::move(resourceRoot)](const std::string& name) -> std::shared_ptr<void> {
         return Texture::loadResource(root, name);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/reflection.h"
@@ -48,6 +49,13 @@ private:
     std::uint64_t id_;
     unsigned version_ = 0;
 };
+
+// Every picture of one folder below `resourceRoot`, by resource name: "textures" reads
+// textures/sand.png as "textures/sand", as Texture::loadResource would. A file that cannot be read
+// is left out (asking for it later says why); a missing folder gives none. Safe on any thread, so
+// pictures can be decoded while the window opens.
+std::unordered_map<std::string, std::shared_ptr<Texture>> loadTextureFolder(const std::filesystem::path& resourceRoot,
+                                                                           std::string_view folder);
 
 // The loader of "Texture" resources for a resource store: Texture::loadResource below the root.
 Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot);

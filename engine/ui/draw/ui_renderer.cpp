@@ -73,7 +73,8 @@ UiRenderer::~UiRenderer() {
 
 UiRenderer& UiRenderer::install(World& w, Renderer& renderer, const UiDrawSettings& settings) {
     if (UiRenderer* existing = w.service<UiRenderer>()) return *existing;
-    auto fonts = std::make_shared<FontLibrary>(FontSettings{settings.fontFile, settings.resourceRoot});
+    auto fonts = settings.fonts ? settings.fonts
+                                : std::make_shared<FontLibrary>(FontSettings{settings.fontFile, settings.resourceRoot});
     // Headless, the fonts open with the first text measured, and say then what went wrong.
     if (!renderer.headless() && !fonts->problem().empty()) w.log().write(fonts->problem());
     UiRenderer& ui = w.addService<UiRenderer>(renderer.headless() ? nullptr : &renderer.backend(), fonts, settings.resourceRoot);

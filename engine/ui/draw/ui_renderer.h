@@ -48,6 +48,8 @@ struct UiDrawSettings {
     std::filesystem::path fontFile;
     // content/resources: PNG pictures and font files by name.
     std::filesystem::path resourceRoot;
+    // Fonts made already (opened on another thread while the window opens, say); null: made here.
+    std::shared_ptr<FontLibrary> fonts;
 };
 
 class UiRenderer : public Service {
