@@ -199,6 +199,7 @@ void GameApp::buildServices() {
             fonts->problem();  // opens the faces
             return fonts;
         });
+        pendingPictures_ = std::async(std::launch::async, [] { return drawOwnPictures(); });
     }
     if (!options_.headless || options_.headlessSound)
         pendingAudio_ = std::async(std::launch::async, [] { return OpenAlBackend::open(); });
@@ -238,9 +239,10 @@ void GameApp::buildServices() {
     // renderer keeps none otherwise).
     if (!options_.screenshot.empty()) renderer.keepFrames(true);
     // Headless it only measures texts, as the window does, so both lay out the same.
-    UiRenderer::install(world_, renderer,
-                        UiDrawSettings{options_.font, content / "resources",
-                                       windowed && pendingFonts_.valid() ? pendingFonts_.get() : nullptr});
+    UiRenderer& ui = UiRenderer::install(
+        world_, renderer,
+        UiDrawSettings{options_.font, content / "resources", windowed && pendingFonts_.valid() ? pendingFonts_.get() : nullptr});
+    if (pendingPictures_.valid() && ui.pictures()) ui.pictures()->adopt(pendingPictures_.get());
     if (windowed) {
         sdlInput_ = std::make_unique<SdlInput>(renderer.backend().window()->sdlWindow());
         input.addSource(*sdlInput_);

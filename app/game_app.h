@@ -25,6 +25,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/ui/draw/font_library.h"
+#include "engine/ui/draw/picture_library.h"
 
 namespace mt {
 
@@ -118,6 +119,7 @@ private:
     std::future<std::unordered_map<std::string, std::shared_ptr<Texture>>> pendingTextures_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> readTextures_;
     std::future<std::shared_ptr<FontLibrary>> pendingFonts_;
+    std::future<std::unordered_map<std::string, DrawnPicture>> pendingPictures_;
     std::future<std::unique_ptr<OpenAlBackend>> pendingAudio_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.

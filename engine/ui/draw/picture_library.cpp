@@ -170,6 +170,15 @@ bool PictureLibrary::generate(std::string_view name, Texture& out, Picture& info
     return true;
 }
 
+std::unordered_map<std::string, DrawnPicture> drawOwnPictures() {
+    std::unordered_map<std::string, DrawnPicture> out;
+    for (const char* name : {"rounded", "rounded_small", "bar", "circle", "needle", "gauge"}) {
+        DrawnPicture d{std::make_shared<Texture>(), {}};
+        if (PictureLibrary::generate(name, *d.texture, d.info)) out.emplace(name, std::move(d));
+    }
+    return out;
+}
+
 PictureLibrary::PictureLibrary(RenderBackend& backend, std::filesystem::path resourceRoot)
     : backend_(backend), root_(std::move(resourceRoot)) {}
 
@@ -190,6 +199,10 @@ const Picture* PictureLibrary::find(std::string_view name) {
     if (tex) {
         info.width = tex->width();
         info.height = tex->height();
+    } else if (auto drawn = drawn_.find(std::string(name)); drawn != drawn_.end()) {
+        tex = std::move(drawn->second.texture);
+        info = drawn->second.info;
+        drawn_.erase(drawn);
     } else {
         tex = std::make_shared<Texture>();
         if (!generate(name, *tex, info)) tex.reset();

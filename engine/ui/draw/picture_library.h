@@ -35,6 +35,17 @@ struct Picture {
     bool sliced() const { return border != Vec4(0); }
 };
 
+// One of our own pictures drawn ahead of its first use.
+struct DrawnPicture {
+    std::shared_ptr<Texture> texture;
+    Picture info;
+};
+
+// Every one of our own pictures, drawn (the gauge alone takes about 9 ms, most of a HUD's first
+// frame). Safe on any thread, so they can be drawn while the window opens and handed to a
+// library with `adopt`.
+std::unordered_map<std::string, DrawnPicture> drawOwnPictures();
+
 class PictureLibrary {
 public:
     PictureLibrary(RenderBackend& backend, std::filesystem::path resourceRoot);
@@ -47,11 +58,14 @@ public:
 
     // One of our own pictures, drawn into `out` (RGBA); false for other names.
     static bool generate(std::string_view name, Texture& out, Picture& info);
+    // Our own pictures drawn elsewhere (drawOwnPictures): `find` takes them instead of drawing its own.
+    void adopt(std::unordered_map<std::string, DrawnPicture> drawn) { drawn_ = std::move(drawn); }
 
 private:
     RenderBackend& backend_;
     std::filesystem::path root_;
     std::unordered_map<std::string, std::unique_ptr<Picture>> pictures_;
+    std::unordered_map<std::string, DrawnPicture> drawn_;
 };
 
 }  // namespace mt
