@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/core.h"
 #include "engine/render/gl_shaders.h"
@@ -524,5 +525,28 @@ TEST(RenderTextures, PngRoundTripAndResourceNamesStayInTheirFolder) {
     auto loader = textureLoader(dir);
     EXPECT_TRUE(loader("ui/icon"));
     EXPECT_FALSE(loader("../icon"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RenderTextures, AFolderIsReadWholeByResourceNameAndLeavesOutWhatIsNoPicture) {
+    const auto dir = std::filesystem::temp_directory_path() / "mt_render_texture_folder";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "textures" / "more");
+    Texture t(4, 4, Color::white());
+    t.setPixel(1, 2, Color::red());
+    ASSERT_TRUE(writePng(dir / "textures" / "sand.png", t.width(), t.height(), t.pixels()));
+    ASSERT_TRUE(writePng(dir / "textures" / "more" / "deep.png", t.width(), t.height(), t.pixels()));
+    std::ofstream(dir / "textures" / "broken.png") << "not a picture";
+    std::ofstream(dir / "textures" / "notes.txt") << "not a picture either";
+    const auto pictures = loadTextureFolder(dir, "textures");
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_TRUE(pictures.count("textures/sand"));
+    // The same picture the resource loader reads under that name.
+    const auto& sand = *pictures.at("textures/sand");
+    const auto read = textureLoader(dir)("textures/sand");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(sand.pixels(), static_cast<const Texture*>(read.get())->pixels());
+    EXPECT_EQ(sand.pixel(1, 2), Color::red());
+    for (const char* folder : {"none", "../textures", "/etc", ""}) EXPECT_TRUE(loadTextureFolder(dir, folder).empty()) << folder;
     std::filesystem::remove_all(dir);
 }

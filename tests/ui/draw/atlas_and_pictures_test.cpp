@@ -115,3 +115,31 @@ TEST(Pictures, OnlyOurOwnNamesAreGenerated) {
     Picture info;
     for (const char* name : {"", "Rounded", "ui/rounded", "knob"}) EXPECT_FALSE(PictureLibrary::generate(name, t, info)) << name;
 }
+
+TEST(Pictures, PicturesDrawnAheadAreTheOnesTheLibraryWouldDrawAndAreTakenOnce) {
+    auto backend = makeHeadlessBackend();
+    auto drawn = drawOwnPictures();
+    EXPECT_EQ(drawn.size(), 6u);
+    for (auto& [name, d] : drawn) {
+        Picture info;
+        const Texture own = picture(name.c_str(), info);
+        ASSERT_TRUE(d.texture) << name;
+        EXPECT_EQ(d.texture->pixels(), own.pixels()) << name;
+        EXPECT_EQ(d.info.width, info.width) << name;
+        EXPECT_EQ(d.info.pixelsPerUnit, info.pixelsPerUnit) << name;
+        EXPECT_EQ(d.info.border, info.border) << name;
+    }
+    PictureLibrary ahead(*backend, {}), drawing(*backend, {});
+    ahead.adopt(std::move(drawn));
+    for (const char* name : {"rounded", "gauge", "rounded", "knob"}) {
+        const Picture* a = ahead.find(name);
+        const Picture* b = drawing.find(name);
+        ASSERT_EQ(a == nullptr, b == nullptr) << name;
+        if (!a) continue;
+        EXPECT_NE(a->texture, 0u) << name;
+        EXPECT_EQ(a->width, b->width) << name;
+        EXPECT_EQ(a->height, b->height) << name;
+        EXPECT_EQ(a->border, b->border) << name;
+        EXPECT_EQ(a->pixelsPerUnit, b->pixelsPerUnit) << name;
+    }
+}
