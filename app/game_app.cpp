@@ -99,13 +99,16 @@ bool envSet(const char* name) {
     return v && *v;
 }
 
+// Whether a window may open at all: a display, or a video driver asked for by name.
+bool displayOrDriver() { return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+
 // The game's window, or null with the reason. SDL falls back to a window nobody can see when
 // there is no display; that counts as none, unless SDL_VIDEODRIVER asked for it (pictures
 // without a display, written with --screenshot).
 std::unique_ptr<RenderBackend> openWindow(const AppOptions& o, std::string& error) {
     const std::string hint = "; run with --headless, or under xvfb-run";
     const bool driverChosen = envSet("SDL_VIDEODRIVER");
-    if (!driverChosen && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
+    if (!displayOrDriver()) {
         error = "there is no display to open a window on" + hint;
         return nullptr;
     }
@@ -190,7 +193,9 @@ void GameApp::buildServices() {
             return synthesizeAllClipsInParallel();
         });
     const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
-    if (!options_.headless) {
+    // A run that will end at once for want of a display starts none of the window's work.
+    const bool window = !options_.headless && displayOrDriver();
+    if (window) {
         pendingModels_ = std::async(std::launch::async, [root = content / "resources"] { return loadMeshFolder(root, "models"); });
         pendingTextures_ =
             std::async(std::launch::async, [root = content / "resources"] { return loadTextureFolder(root, "textures"); });
@@ -201,7 +206,7 @@ void GameApp::buildServices() {
         });
         pendingPictures_ = std::async(std::launch::async, [] { return drawOwnPictures(); });
     }
-    if (!options_.headless || options_.headlessSound)
+    if (window || (options_.headless && options_.headlessSound))
         pendingAudio_ = std::async(std::launch::async, [] { return OpenAlBackend::open(); });
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
