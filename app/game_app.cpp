@@ -195,19 +195,42 @@ void GameApp::buildServices() {
     const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
     // A run that will end at once for want of a display starts none of the window's work.
     const bool window = !options_.headless && displayOrDriver();
+    // One thread for all of it, in the order the start takes them: each thread that allocates
+    // gets a malloc arena of its own, which keeps what it freed for the rest of the run (four
+    // threads kept 4 … 6 MiB more at a ride's peak than one).
+    const bool soundDevice = window || (options_.headless && options_.headlessSound);
+    std::packaged_task<std::shared_ptr<FontLibrary>()> fonts([settings = FontSettings{options_.font, content / "resources"}] {
+        auto library = std::make_shared<FontLibrary>(settings);
+        library->problem();  // opens the faces
+        return library;
+    });
+    std::packaged_task<std::unordered_map<std::string, DrawnPicture>()> pictures(drawOwnPictures);
+    std::packaged_task<std::unique_ptr<OpenAlBackend>()> device([] { return OpenAlBackend::open(); });
+    std::packaged_task<std::unordered_map<std::string, std::shared_ptr<Texture>>()> textures(
+        [root = content / "resources"] { return loadTextureFolder(root, "textures"); });
+    std::packaged_task<std::unordered_map<std::string, std::shared_ptr<Mesh>>()> models(
+        [root = content / "resources"] { return loadMeshFolder(root, "models"); });
     if (window) {
-        pendingModels_ = std::async(std::launch::async, [root = content / "resources"] { return loadMeshFolder(root, "models"); });
-        pendingTextures_ =
-            std::async(std::launch::async, [root = content / "resources"] { return loadTextureFolder(root, "textures"); });
-        pendingFonts_ = std::async(std::launch::async, [settings = FontSettings{options_.font, content / "resources"}] {
-            auto fonts = std::make_shared<FontLibrary>(settings);
-            fonts->problem();  // opens the faces
-            return fonts;
-        });
-        pendingPictures_ = std::async(std::launch::async, [] { return drawOwnPictures(); });
+        pendingFonts_ = fonts.get_future();
+        pendingPictures_ = pictures.get_future();
+        pendingTextures_ = textures.get_future();
+        pendingModels_ = models.get_future();
     }
-    if (window || (options_.headless && options_.headlessSound))
-        pendingAudio_ = std::async(std::launch::async, [] { return OpenAlBackend::open(); });
+    if (soundDevice) pendingAudio_ = device.get_future();
+    if (window || soundDevice)
+        startWork_ = std::async(std::launch::async, [window, soundDevice, fonts = std::move(fonts), pictures = std::move(pictures),
+                                                     device = std::move(device), textures = std::move(textures),
+                                                     models = std::move(models)]() mutable {
+            if (window) {
+                fonts();
+                pictures();
+            }
+            if (soundDevice) device();
+            if (window) {
+                textures();
+                models();
+            }
+        });
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {
         prefsFile = defaultPrefsPath();

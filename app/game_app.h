@@ -121,6 +121,8 @@ private:
     std::future<std::shared_ptr<FontLibrary>> pendingFonts_;
     std::future<std::unordered_map<std::string, DrawnPicture>> pendingPictures_;
     std::future<std::unique_ptr<OpenAlBackend>> pendingAudio_;
+    // The thread that makes them; last, so that it is joined before the results it fills go.
+    std::future<void> startWork_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.
     std::vector<std::string> scenesEntered_;
