@@ -22,6 +22,8 @@ public:
     virtual void setParams(VoiceId voice, float gain, float pitch, bool loop) = 0;
     // Once per frame, after the calls of that frame.
     virtual void update() {}
+    // False when nothing is heard whatever the calls: the clips' samples need not be kept then.
+    virtual bool audible() const { return true; }
 };
 
 }  // namespace mt

@@ -12,6 +12,7 @@ public:
     void resume(VoiceId) override { ++resumes; }
     void stop(VoiceId) override { ++stops; }
     void setParams(VoiceId, float gain, float, bool) override { lastGain = gain; }
+    bool audible() const override { return false; }
 
     int starts = 0, pauses = 0, resumes = 0, stops = 0;
     float lastGain = 0;

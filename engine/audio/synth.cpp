@@ -98,7 +98,17 @@ AudioClip toAudioClip(SynthClip&& clip) {
 void registerSynthClips(AudioService& audio) { registerSynthClips(audio, synthesizeAllClipsInParallel()); }
 
 void registerSynthClips(AudioService& audio, std::vector<SynthClip>&& clips) {
-    for (auto& c : clips) audio.addClip(std::make_shared<AudioClip>(toAudioClip(std::move(c))));
+    // Where nothing is heard (no sound device) a clip is its name and length: the samples (4.6 MB
+    // of them) would only be kept, never played.
+    const bool keepSamples = audio.backend().audible();
+    for (auto& c : clips) {
+        AudioClip a = toAudioClip(std::move(c));
+        if (!keepSamples) {
+            a.lengthSeconds = a.length();
+            std::vector<float>().swap(a.samples);
+        }
+        audio.addClip(std::make_shared<AudioClip>(std::move(a)));
+    }
 }
 
 void registerSilentSynthClips(AudioService& audio) {

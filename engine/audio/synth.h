@@ -59,7 +59,8 @@ std::vector<AudioClip> silentSynthClips();
 AudioClip toAudioClip(SynthClip&& clip);
 
 // Synthesises every clip (in parallel) and adds it to the audio service's clips under its name,
-// where the scenes' clip references find it; or adds the ones already made.
+// where the scenes' clip references find it; or adds the ones already made. A service whose
+// backend is not audible gets them as silentSynthClips() does: names and lengths only.
 void registerSynthClips(AudioService& audio);
 void registerSynthClips(AudioService& audio, std::vector<SynthClip>&& clips);
 // Adds silentSynthClips() to the audio service instead.

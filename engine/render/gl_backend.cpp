@@ -556,8 +556,11 @@ GpuMesh* GlBackend::upload(const std::shared_ptr<Mesh>& mesh) {
 GLuint GlBackend::textureFor(const Res<Texture>& res) {
     const Texture* t = res.get();
     if (!t || t->width() == 0 || t->height() == 0) return white_;
-    GpuTexture& g = textures_[t->id()];
-    if (g.version == t->version()) return g.tex;
+    auto found = textures_.find(t->id());
+    if (found != textures_.end() && found->second.version == t->version()) return found->second.tex;
+    // Let go of by another renderer before this one saw it: there is nothing left to upload.
+    if (!t->hasPixels()) return found != textures_.end() ? found->second.tex : white_;
+    GpuTexture& g = found != textures_.end() ? found->second : textures_[t->id()];
     if (!g.tex) {
         g.source = res.ptr;
         glGenTextures(1, &g.tex);
@@ -583,6 +586,7 @@ GLuint GlBackend::textureFor(const Res<Texture>& res) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     g.version = t->version();
+    if (t->drawnOnly()) res.ptr->releasePixels();
     return g.tex;
 }
 

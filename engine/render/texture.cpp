@@ -76,13 +76,13 @@ std::shared_ptr<Texture> Texture::loadResource(const std::filesystem::path& reso
 }
 
 Color Texture::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return Color::clear();
     const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::setPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
     std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);
@@ -111,13 +111,21 @@ std::unordered_map<std::string, std::shared_ptr<Texture>> loadTextureFolder(cons
         names.push_back(std::string(folder) + "/" + f.stem().string());
     }
     for (const std::string& name : names)
-        if (auto t = Texture::loadResource(resourceRoot, name)) out.emplace(name, std::move(t));
+        if (auto t = Texture::loadResource(resourceRoot, name)) {
+            t->setDrawnOnly(true);  // as the resource loader's: for the scenes to draw
+            out.emplace(name, std::move(t));
+        }
     return out;
 }
 
+void Texture::releasePixels() { std::vector<std::uint8_t>().swap(pixels_); }
+
 Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot) {
+    // The scenes' pictures are drawn, never read back: the renderer's copy is the one kept.
     return [root = std::move(resourceRoot)](const std::string& name) -> std::shared_ptr<void> {
-        return Texture::loadResource(root, name);
+        auto t = Texture::loadResource(root, name);
+        if (t) t->setDrawnOnly(true);
+        return t;
     };
 }
 

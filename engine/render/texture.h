@@ -43,8 +43,17 @@ public:
     std::uint64_t id() const { return id_; }
     unsigned version() const { return version_; }
 
+    // A picture that is only drawn (a scene's ground picture, say) lets go of its pixels once the
+    // renderer holds its own copy. Such a picture keeps its size and identity; reads of it give
+    // clear and single-pixel writes are ignored, until setPixels gives it a whole picture again.
+    void setDrawnOnly(bool drawnOnly) { drawnOnly_ = drawnOnly; }
+    bool drawnOnly() const { return drawnOnly_; }
+    bool hasPixels() const { return !pixels_.empty(); }
+    void releasePixels();
+
 private:
     int width_ = 0, height_ = 0;
+    bool drawnOnly_ = false;
     std::vector<std::uint8_t> pixels_;
     std::uint64_t id_;
     unsigned version_ = 0;

@@ -8,6 +8,8 @@
 #include <map>
 #include <unistd.h>
 
+#include "engine/audio/audio_service.h"
+#include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/synth.h"
 #include "tests/audio/synth_analysis.h"
 
@@ -120,6 +122,28 @@ TEST(SynthClips, InParallelTheSameAndSilentOnesAsLong) {
         EXPECT_TRUE(silent[i].samples.empty());
         EXPECT_EQ(silent[i].frequency, made.frequency);
         EXPECT_EQ(silent[i].length(), made.length());
+    }
+}
+
+// A service that hears nothing keeps each clip's name and length only; one that plays keeps the
+// samples.
+TEST(SynthClips, ASilentServiceKeepsLengthsAndAnAudibleOneTheSamples) {
+    struct Audible : SilentAudioBackend {
+        bool audible() const override { return true; }
+    };
+    AudioService silent(std::make_unique<SilentAudioBackend>()), audible(std::make_unique<Audible>());
+    for (AudioService* service : {&silent, &audible}) {
+        std::vector<SynthClip> made;
+        for (const auto& [name, c] : clips()) made.push_back(c);
+        registerSynthClips(*service, std::move(made));
+    }
+    for (const auto& [name, c] : clips()) {
+        SCOPED_TRACE(name);
+        auto quiet = silent.findClip(name), heard = audible.findClip(name);
+        ASSERT_TRUE(quiet && heard);
+        EXPECT_TRUE(quiet->samples.empty());
+        EXPECT_FLOAT_EQ(quiet->length(), static_cast<float>(c.seconds()));
+        EXPECT_TRUE(heard->samples == c.samples);
     }
 }
 

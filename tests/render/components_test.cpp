@@ -523,7 +523,10 @@ TEST(RenderTextures, PngRoundTripAndResourceNamesStayInTheirFolder) {
     EXPECT_FALSE(Texture::loadResource(dir, "ui/missing", &error));
     EXPECT_FALSE(error.empty());
     auto loader = textureLoader(dir);
-    EXPECT_TRUE(loader("ui/icon"));
+    auto scenePicture = std::static_pointer_cast<Texture>(loader("ui/icon"));
+    ASSERT_TRUE(scenePicture);
+    EXPECT_TRUE(scenePicture->drawnOnly());  // a scene's picture: the renderer's copy is kept
+    EXPECT_FALSE(back->drawnOnly());
     EXPECT_FALSE(loader("../icon"));
     std::filesystem::remove_all(dir);
 }
@@ -547,6 +550,22 @@ TEST(RenderTextures, AFolderIsReadWholeByResourceNameAndLeavesOutWhatIsNoPicture
     ASSERT_TRUE(read);
     EXPECT_EQ(sand.pixels(), static_cast<const Texture*>(read.get())->pixels());
     EXPECT_EQ(sand.pixel(1, 2), Color::red());
+    EXPECT_TRUE(sand.drawnOnly());
     for (const char* folder : {"none", "../textures", "/etc", ""}) EXPECT_TRUE(loadTextureFolder(dir, folder).empty()) << folder;
     std::filesystem::remove_all(dir);
+}
+
+// Once its pixels are let go of, a picture keeps its size; reads give clear, a single pixel
+// written is ignored, a whole picture given makes it whole again.
+TEST(RenderTextures, APictureWithoutItsPixelsReadsClearUntilGivenAWholeOne) {
+    Texture t(2, 2, Color::red());
+    const unsigned before = t.version();
+    t.releasePixels();
+    EXPECT_FALSE(t.hasPixels());
+    EXPECT_EQ(t.width(), 2);
+    EXPECT_EQ(t.pixel(1, 1), Color::clear());
+    t.setPixel(1, 1, Color::white());
+    EXPECT_EQ(t.version(), before);
+    t.setPixels(1, 1, std::vector<std::uint8_t>{0, 0, 255, 255});
+    EXPECT_EQ(t.pixel(0, 0), Color(0, 0, 1, 1));
 }

@@ -468,6 +468,32 @@ TEST_F(RenderPixels, MaterialTexturesAreSampled) {
     EXPECT_GT(luminance(centre()), 0.3f);
 }
 
+// A picture that is only drawn lets go of its pixels once uploaded; it is still drawn, and a whole
+// new picture given to it is uploaded (and let go of) again. One that is read keeps them.
+TEST_F(RenderPixels, APictureOnlyDrawnKeepsNoPixelsOnceUploaded) {
+    camera();
+    auto* r = solid("box", {0, 0, 3}, Color::white(), {4, 4, 1});
+    auto tex = std::make_shared<Texture>(2, 2, Color::white());
+    tex->setPixels(2, 2, std::vector<std::uint8_t>(16, 0));  // all black
+    tex->setDrawnOnly(true);
+    r->material.texture = {"black", tex};
+    draw();
+    EXPECT_COLOR_NEAR(centre(), Color::black(), kTol);
+    EXPECT_FALSE(tex->hasPixels());
+    EXPECT_EQ(tex->width(), 2);
+    draw();
+    EXPECT_COLOR_NEAR(centre(), Color::black(), kTol);
+    tex->setPixels(2, 2, std::vector<std::uint8_t>(16, 255));
+    draw();
+    EXPECT_GT(luminance(centre()), 0.3f);
+    EXPECT_FALSE(tex->hasPixels());
+
+    auto kept = std::make_shared<Texture>(2, 2, Color::white());
+    r->material.texture = {"white", kept};
+    draw();
+    EXPECT_TRUE(kept->hasPixels());
+}
+
 TEST_F(RenderPixels, RendererServiceRunsOverlaysAndWritesScreenshots) {
     auto own = test::openGlBackend();
     ASSERT_TRUE(own);
