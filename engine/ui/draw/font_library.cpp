@@ -10,7 +10,12 @@
 #include "lazy/fontconfig.h"
 #include "lazy/freetype.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +26,56 @@ namespace mt {
 namespace {
 
 FT_Face ft(void* f) { return static_cast<FT_Face>(f); }
+
+// A font file read as FreeType asks for its bytes instead of mapped whole: a CJK font is about
+// 20 MB, and every page of the mapping that a glyph or table look-up touches stays resident with
+// the pages around it (6 MB for the two faces of a level's texts). Read, only the tables FreeType
+// keeps are in memory.
+struct FontFileStream {
+    FT_StreamRec rec{};
+    int fd = -1;
+};
+
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A count of 0 is a seek: 0 says it may go there.
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void closeFontFile(FT_Stream stream) {
+    auto* s = reinterpret_cast<FontFileStream*>(stream);
+    if (s->fd >= 0) ::close(s->fd);
+    delete s;
+}
+
+// FreeType owns the stream from here on: it closes it when the face is done or cannot be made.
+FT_Error openFace(FT_Library library, const std::filesystem::path& path, long index, FT_Face* face) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FT_Err_Cannot_Open_Resource;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        ::close(fd);
+        return FT_Err_Cannot_Open_Stream;
+    }
+    auto* s = new FontFileStream();
+    s->fd = fd;
+    s->rec.size = static_cast<unsigned long>(st.st_size);
+    s->rec.descriptor.value = fd;
+    s->rec.read = readFontFile;
+    s->rec.close = closeFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &s->rec;
+    return FT_Open_Face(library, &args, index, face);
+}
 
 // fontconfig keeps its configuration from first use until FcFini; we hand it back when the last
 // user is done, so that nothing of it outlives the fonts (and leak checkers stay quiet).
@@ -185,7 +240,7 @@ FontFace* FontLibrary::open(const FontFile& file) {
         if (f->file_ == file) return f.get();
     if (!library_) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(library_), file.path.c_str(), file.index, &face) != 0) return nullptr;
+    if (openFace(static_cast<FT_Library>(library_), file.path, file.index, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         FT_Done_Face(face);
         return nullptr;

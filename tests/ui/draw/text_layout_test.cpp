@@ -282,6 +282,29 @@ TEST(Fonts, AFontFileThatCannotBeOpenedFallsBackToTheSystemFont) {
     EXPECT_NE(lib.problem().find("no/such/font.ttf"), std::string::npos);
 }
 
+// Files that are there but are no font (empty, a font cut short, a folder) fall back as well, and
+// whatever FreeType opened of them is let go of.
+TEST(Fonts, AFileThatIsNoFontFallsBackToTheSystemFont) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mt_nofont_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.ttf");
+    { std::ofstream(dir / "empty.ttf", std::ios::binary); }
+    {
+        std::ifstream in(test::sharedFonts()->defaultFace()->file().path, std::ios::binary);
+        std::vector<char> head(4096);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(dir / "cut.otf", std::ios::binary).write(head.data(), in.gcount());
+    }
+    for (const char* name : {"empty.ttf", "cut.otf", "folder.ttf"}) {
+        SCOPED_TRACE(name);
+        FontLibrary lib(FontSettings{dir / name, {}});
+        ASSERT_NE(lib.defaultFace(), nullptr);
+        EXPECT_NE(lib.defaultFace()->file().path, dir / name);
+        EXPECT_TRUE(lib.defaultFace()->hasGlyph(U'中'));
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Fonts, FontResourcesAreFoundByNameInsideTheFolderOnly) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("mt_fonts_" + std::to_string(::getpid()));
