@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <iostream>
 
 #include "app/command_line.h"
@@ -9,6 +11,12 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // One heap for all threads. Each thread that allocates (the renderer's rasterising threads,
+    // the clip and model loaders) would get a heap of its own otherwise, and the pages freed in
+    // one are not reused by another: about 3 MB resident in a window for few allocations each.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     mt::flushDenormals();
     mt::AppOptions options;
     if (auto exitCode = mt::parseCommandLine(argc, argv, options, std::cout, std::cerr)) return *exitCode;
