@@ -120,6 +120,14 @@ std::unordered_map<std::string, std::shared_ptr<Texture>> loadTextureFolder(cons
 
 void Texture::releasePixels() { std::vector<std::uint8_t>().swap(pixels_); }
 
+void Texture::setPixels(int width, int height, std::vector<std::uint8_t>&& rgba) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    pixels_ = std::move(rgba);
+    pixels_.resize(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    ++version_;
+}
+
 Registry::ResourceLoader textureLoader(std::filesystem::path resourceRoot) {
     // The scenes' pictures are drawn, never read back: the renderer's copy is the one kept.
     return [root = std::move(resourceRoot)](const std::string& name) -> std::shared_ptr<void> {

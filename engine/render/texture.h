@@ -38,6 +38,8 @@ public:
     void setPixel(int x, int y, Color c);
     // Replaces the whole picture; `rgba` holds width × height × 4 bytes.
     void setPixels(int width, int height, std::span<const std::uint8_t> rgba);
+    // The same, taking over the bytes (padded with zeros or cut to width × height × 4).
+    void setPixels(int width, int height, std::vector<std::uint8_t>&& rgba);
 
     // Identity and change counter, so GPU copies know when to refresh.
     std::uint64_t id() const { return id_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -55,56 +56,87 @@ float sdTick(Vec2 p, float degrees, float r0, float r1, float halfWidth) {
 
 float coverage(float d) { return clamp01(0.5f - d); }
 
-// Straight-alpha "over" compositing of layers into a float RGBA canvas.
+// Straight-alpha "over" compositing of layers into a float RGBA canvas. The layers are kept and
+// composited band by band of rows when the picture is made: a whole float canvas of the dial is
+// 4 MB, a band a few hundred kB, and every texel comes out the same.
 class Canvas {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
+    Canvas(int w, int h) : w_(w), h_(h) {}
 
     // Covers the picture with `color` wherever `sd` (texel distance, y up from the centre) is
     // inside; only texels within `reach` of the centre-relative box lo … hi are looked at.
-    template <class F>
-    void layer(F&& sd, Color color, Vec2 lo = Vec2(-1e9f), Vec2 hi = Vec2(1e9f)) {
-        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x + w_ * 0.5f)) - 2);
-        const int x1 = std::min(w_, static_cast<int>(std::ceil(hi.x + w_ * 0.5f)) + 2);
-        const int y0 = std::max(0, static_cast<int>(std::floor(h_ * 0.5f - hi.y)) - 2);
-        const int y1 = std::min(h_, static_cast<int>(std::ceil(h_ * 0.5f - lo.y)) + 2);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const Vec2 p(x + 0.5f - w_ * 0.5f, h_ * 0.5f - (y + 0.5f));
-                const float a = coverage(sd(p)) * color.a;
-                if (a <= 0) continue;
-                float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
-                const float da = d[3] * (1 - a), out = a + da;
-                d[0] = (color.r * a + d[0] * da) / out;
-                d[1] = (color.g * a + d[1] * da) / out;
-                d[2] = (color.b * a + d[2] * da) / out;
-                d[3] = out;
-            }
+    void layer(std::function<float(Vec2)> sd, Color color, Vec2 lo = Vec2(-1e9f), Vec2 hi = Vec2(1e9f)) {
+        Layer l{std::move(sd), color};
+        l.x0 = std::max(0, static_cast<int>(std::floor(lo.x + w_ * 0.5f)) - 2);
+        l.x1 = std::min(w_, static_cast<int>(std::ceil(hi.x + w_ * 0.5f)) + 2);
+        l.y0 = std::max(0, static_cast<int>(std::floor(h_ * 0.5f - hi.y)) - 2);
+        l.y1 = std::min(h_, static_cast<int>(std::ceil(h_ * 0.5f - lo.y)) + 2);
+        layers_.push_back(std::move(l));
     }
+
     void into(Texture& t) const {
-        std::vector<std::uint8_t> bytes(px_.size());
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 4;
-                Vec3 rgb(px_[i], px_[i + 1], px_[i + 2]);
-                // An empty texel takes the colour of its neighbours, so that filtering at an edge
-                // blends towards the shape's own colour and never leaves a fringe.
-                if (px_[i + 3] <= 0) rgb = neighbourColour(x, y);
-                for (int c = 0; c < 3; ++c) bytes[i + c] = static_cast<std::uint8_t>(std::lround(clamp01(rgb[c]) * 255));
-                bytes[i + 3] = static_cast<std::uint8_t>(std::lround(clamp01(px_[i + 3]) * 255));
-            }
-        t.setPixels(w_, h_, bytes);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w_) * h_ * 4);
+        // A band and the row above and below it, which the empty texels at its edges look at.
+        std::vector<float> band(static_cast<std::size_t>(kBandRows + 2) * w_ * 4);
+        for (int top = 0; top < h_; top += kBandRows) {
+            const int bottom = std::min(h_, top + kBandRows);
+            const Rows rows{std::max(0, top - 1), std::min(h_, bottom + 1), band.data()};
+            std::fill(band.begin(), band.end(), 0.0f);
+            for (const Layer& l : layers_) paint(l, rows);
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < w_; ++x) {
+                    const float* q = rows.at(x, y, w_);
+                    Vec3 rgb(q[0], q[1], q[2]);
+                    // An empty texel takes the colour of its neighbours, so that filtering at an
+                    // edge blends towards the shape's own colour and never leaves a fringe.
+                    if (q[3] <= 0) rgb = neighbourColour(rows, x, y);
+                    const std::size_t i = (static_cast<std::size_t>(y) * w_ + x) * 4;
+                    for (int c = 0; c < 3; ++c) bytes[i + c] = static_cast<std::uint8_t>(std::lround(clamp01(rgb[c]) * 255));
+                    bytes[i + 3] = static_cast<std::uint8_t>(std::lround(clamp01(q[3]) * 255));
+                }
+        }
+        t.setPixels(w_, h_, std::move(bytes));
     }
 
 private:
-    Vec3 neighbourColour(int x, int y) const {
+    static constexpr int kBandRows = 32;
+
+    struct Layer {
+        std::function<float(Vec2)> sd;
+        Color color;
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    };
+    // Rows first … last − 1 of the picture, held in `px`.
+    struct Rows {
+        int first, last;
+        float* px;
+        float* at(int x, int y, int w) const { return px + (static_cast<std::size_t>(y - first) * w + x) * 4; }
+    };
+
+    void paint(const Layer& l, const Rows& rows) const {
+        const int y0 = std::max(l.y0, rows.first), y1 = std::min(l.y1, rows.last);
+        for (int y = y0; y < y1; ++y)
+            for (int x = l.x0; x < l.x1; ++x) {
+                const Vec2 p(x + 0.5f - w_ * 0.5f, h_ * 0.5f - (y + 0.5f));
+                const float a = coverage(l.sd(p)) * l.color.a;
+                if (a <= 0) continue;
+                float* d = rows.at(x, y, w_);
+                const float da = d[3] * (1 - a), out = a + da;
+                d[0] = (l.color.r * a + d[0] * da) / out;
+                d[1] = (l.color.g * a + d[1] * da) / out;
+                d[2] = (l.color.b * a + d[2] * da) / out;
+                d[3] = out;
+            }
+    }
+
+    Vec3 neighbourColour(const Rows& rows, int x, int y) const {
         Vec3 sum(0);
         float n = 0;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
-                const float* q = &px_[(static_cast<std::size_t>(ny) * w_ + nx) * 4];
+                const float* q = rows.at(nx, ny, w_);
                 if (q[3] <= 0) continue;
                 sum += Vec3(q[0], q[1], q[2]);
                 n += 1;
@@ -113,7 +145,7 @@ private:
     }
 
     int w_, h_;
-    std::vector<float> px_;
+    std::vector<Layer> layers_;
 };
 
 // The needle's angle for an engine speed, as the dashboard turns it.
@@ -130,7 +162,7 @@ bool PictureLibrary::generate(std::string_view name, Texture& out, Picture& info
         const float r = small ? 16 : 40;
         Canvas c(size, size);
         // One texel inside the edge, so that the straight sides are soft as well.
-        c.layer([&](Vec2 p) { return sdRoundBox(p, Vec2(size * 0.5f - 1), r); }, white);
+        c.layer([=](Vec2 p) { return sdRoundBox(p, Vec2(size * 0.5f - 1), r); }, white);
         c.into(out);
         info.pixelsPerUnit = 2;
         info.border = Vec4(r + 1);
@@ -159,7 +191,7 @@ bool PictureLibrary::generate(std::string_view name, Texture& out, Picture& info
             const bool major = rpm % 1000 == 0;
             const float angle = dialAngle(static_cast<float>(rpm)), r0 = major ? 188.0f : 204.0f, half = major ? 4.5f : 2.5f;
             const Vec2 a = rotate(Vec2(r0, 0), angle), b = rotate(Vec2(226, 0), angle);
-            c.layer([&](Vec2 p) { return sdTick(p, angle, r0, 226, half); }, white, glm::min(a, b) - half, glm::max(a, b) + half);
+            c.layer([=](Vec2 p) { return sdTick(p, angle, r0, 226, half); }, white, glm::min(a, b) - half, glm::max(a, b) + half);
         }
         c.into(out);
     } else {

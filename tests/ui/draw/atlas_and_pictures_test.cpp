@@ -110,6 +110,26 @@ TEST(Pictures, TheNeedlePointsRightFromTheCentreAndTheGaugeMarksItsSweep) {
     EXPECT_EQ(gauge.pixel(2, 2).a, 0);
 }
 
+// The pictures are composited a band of rows at a time: a round one comes out the same turned
+// about its diagonal (rows become columns), texel for texel, across every band's edge.
+TEST(Pictures, ARoundPictureIsTheSameTurnedAboutItsDiagonal) {
+    Picture info;
+    for (const char* name : {"circle", "gauge"}) {
+        SCOPED_TRACE(name);
+        const Texture t = picture(name, info);
+        ASSERT_EQ(t.width(), t.height());
+        const bool gauge = std::string_view(name) == "gauge";
+        int differ = 0;
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x) {
+                // The dial's marks are not symmetric; its round face and rim are, to the edge.
+                if (gauge && std::hypot(x + 0.5f - t.width() / 2.0f, y + 0.5f - t.height() / 2.0f) < 246) continue;
+                differ += t.pixel(x, y) != t.pixel(y, x);
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(Pictures, OnlyOurOwnNamesAreGenerated) {
     Texture t;
     Picture info;
