@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -240,10 +242,13 @@ public:
     Window* window() override { return window_.get(); }
 
 private:
+    struct PixelRect {
+        int x, y, w, h;
+    };
     void resizeTargets(int w, int h);
     void releaseTargets();
     void drawCamera(World& w, Camera& cam, RenderSettings& rs);
-    void drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane);
+    void drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane, const PixelRect& view);
     bool drawShadowMap(const Camera& cam, const Light& sun, float distance);
     void drawMeshes(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups, bool blended);
     void groupItems(std::vector<DrawItem>& items, std::size_t keyWords, std::vector<DrawGroup>& groups);
@@ -260,10 +265,9 @@ private:
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
     GLuint textureFor(const Res<Texture>& t);
     void sweepCaches();
-    struct PixelRect {
-        int x, y, w, h;
-    };
     PixelRect pixelRect(const Camera& cam) const;
+    // The part of the view where the sun's disc and glow show, none when they are out of sight.
+    std::optional<PixelRect> sunArea(const Mat4& viewProj, float brightness, const PixelRect& view) const;
     bool coversFrame(const Camera& cam) const;
 
     std::unique_ptr<Window> window_;
@@ -286,7 +290,7 @@ private:
         Vec3 pointPosition[kMaxPointLights], pointColor[kMaxPointLights];
         float pointRange[kMaxPointLights] = {};
     } litFrame_;
-    Program sky_, particle_, overlay_, depth_;
+    Program sky_, sun_, particle_, overlay_, overlayPlain_, depth_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     Mat4 shadowMatrix_{1};
     std::uint64_t shadowInputs_ = 0;
@@ -344,7 +348,7 @@ GlBackend::~GlBackend() {
     glDeleteTextures(1, &shadowMap_);
     for (Program& p : lit_)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&sky_, &particle_, &overlay_, &depth_})
+    for (Program* p : {&sky_, &sun_, &particle_, &overlay_, &overlayPlain_, &depth_})
         if (p->id) glDeleteProgram(p->id);
     glDeleteTextures(1, &white_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -366,8 +370,8 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     struct {
         Program* p;
         const gl::ShaderSource* s;
-    } programs[] = {{&sky_, &gl::kSkyShader}, {&particle_, &gl::kParticleShader},
-                    {&overlay_, &gl::kOverlayShader},
+    } programs[] = {{&sky_, &gl::kSkyShader}, {&sun_, &gl::kSunShader}, {&particle_, &gl::kParticleShader},
+                    {&overlay_, &gl::kOverlayShader}, {&overlayPlain_, &gl::kOverlayPlainShader},
                     {&depth_, &gl::kDepthShader}};
     for (auto& e : programs) {
         e.p->id = gl::buildProgram(*e.s, dialect_, error);
@@ -895,7 +899,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     glDepthFunc(GL_LEQUAL);
     drawMeshes(opaque_, opaqueGroups_, false);
     // After the opaque pass, so the depth test leaves only the pixels nothing covers to shade.
-    if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane);
+    if (drawSkybox) drawSky(viewProj, rs, sun, cam.farClipPlane, {vx, vy, vw, vh});
     drawMeshes(blended_, blendedGroups_, true);
     drawParticles(w, cam, viewProj);
     drawSingleLayer(singleLayer_, singleLayerGroups_);
@@ -982,17 +986,10 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     return true;
 }
 
-void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane) {
+void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane, const PixelRect& view) {
     const Material& m = *rs.skybox;
-    useProgram(sky_.id);
     const Mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(sky_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_["u_tint"], 1, glm::value_ptr(rgb(m.hasColor("_Tint") ? m.getColor("_Tint") : Color(0.5f, 0.5f, 0.5f))));
-    glUniform3fv(sky_["u_skyColor"], 1, glm::value_ptr(rgb(m.getColor("_SkyColor"))));
-    glUniform3fv(sky_["u_horizonColor"], 1, glm::value_ptr(rgb(m.getColor("_HorizonColor"))));
-    glUniform3fv(sky_["u_groundColor"], 1, glm::value_ptr(rgb(m.getColor("_GroundColor"))));
-    glUniform3fv(sky_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
-    glUniform3fv(sky_["u_sunColor"], 1, glm::value_ptr(sun ? sunColor_ : Vec3(0)));
+    const Vec3 tint = rgb(m.hasColor("_Tint") ? m.getColor("_Tint") : Color(0.5f, 0.5f, 0.5f));
     // How much fog the farthest visible ground shows, so the horizon melts into the fog.
     float fogAmount = 0;
     if (rs.fog) {
@@ -1005,6 +1002,12 @@ void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* s
             case FogMode::ExponentialSquared: fogAmount = 1 - std::exp(-(rs.fogDensity * d) * (rs.fogDensity * d)); break;
         }
     }
+    useProgram(sky_.id);
+    glUniformMatrix4fv(sky_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_["u_tint"], 1, glm::value_ptr(tint));
+    glUniform3fv(sky_["u_skyColor"], 1, glm::value_ptr(rgb(m.getColor("_SkyColor"))));
+    glUniform3fv(sky_["u_horizonColor"], 1, glm::value_ptr(rgb(m.getColor("_HorizonColor"))));
+    glUniform3fv(sky_["u_groundColor"], 1, glm::value_ptr(rgb(m.getColor("_GroundColor"))));
     glUniform4f(sky_["u_horizonFog"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, fogAmount);
     // Drawn on the far plane behind everything already there.
     glEnable(GL_DEPTH_TEST);
@@ -1014,7 +1017,74 @@ void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* s
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+
+    // The sun, added over the sky inside the rectangle its glow reaches on the screen.
+    if (sun) {
+        const Vec3 c = sunColor_ * tint * 2.0f;
+        if (const auto area = sunArea(viewProj, std::max({c.r, c.g, c.b}), view)) {
+            useProgram(sun_.id);
+            glUniformMatrix4fv(sun_["u_invViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+            glUniform3fv(sun_["u_tint"], 1, glm::value_ptr(tint));
+            glUniform3fv(sun_["u_sunDirection"], 1, glm::value_ptr(sunDirection_));
+            glUniform3fv(sun_["u_sunColor"], 1, glm::value_ptr(sunColor_));
+            glUniform4f(sun_["u_horizonFog"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, fogAmount);
+            glScissor(area->x, area->y, area->w, area->h);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.drawCalls;
+            glDisable(GL_BLEND);
+            glScissor(view.x, view.y, view.w, view.h);
+        }
+    }
     glDepthMask(GL_TRUE);
+}
+
+std::optional<GlBackend::PixelRect> GlBackend::sunArea(const Mat4& viewProj, float brightness, const PixelRect& view) const {
+    // The disc adds 1.5 s^900 and the glow 0.18 s^24 of the sun's colour, s the cosine of the angle
+    // to the sun: beyond the angle where both fall under half a step of an 8-bit channel the sun
+    // adds nothing that shows.
+    constexpr float kHalfStep = 0.5f / 255.0f;
+    float cosReach = 1;
+    if (brightness * 0.18f > kHalfStep) cosReach = std::min(cosReach, std::pow(kHalfStep / (brightness * 0.18f), 1.0f / 24));
+    if (brightness * 1.5f > kHalfStep) cosReach = std::min(cosReach, std::pow(kHalfStep / (brightness * 1.5f), 1.0f / 900));
+    if (cosReach >= 1) return std::nullopt;
+    // A little wider than the angle, so that the polygon of points below holds the circle.
+    const float reach = std::acos(cosReach) * 1.05f + glm::radians(0.5f);
+    if (reach >= glm::radians(80.0f)) return view;
+    const Vec3 d = sunDirection_;
+    const Vec3 u = glm::normalize(glm::cross(d, std::abs(d.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0)));
+    const Vec3 v = glm::cross(d, u);
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    int behind = 0;
+    constexpr int kPoints = 24;
+    for (int i = 0; i < kPoints; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / kPoints;
+        const Vec3 dir = d * std::cos(reach) + (u * std::cos(a) + v * std::sin(a)) * std::sin(reach);
+        // The sky lies at infinity: directions project as points of w 0.
+        const Vec4 p = viewProj * Vec4(dir, 0);
+        if (p.w <= 1e-4f) {
+            ++behind;
+            continue;
+        }
+        x0 = std::min(x0, p.x / p.w), x1 = std::max(x1, p.x / p.w);
+        y0 = std::min(y0, p.y / p.w), y1 = std::max(y1, p.y / p.w);
+    }
+    // All of the glow behind the camera: nothing to draw (the sun's centre too, as the cone is
+    // convex and narrower than a half space). Part of it: the whole view, as its outline on the
+    // screen runs off to infinity.
+    const float centreW = (viewProj * Vec4(d, 0)).w;
+    if (behind == kPoints && std::abs(centreW) < 1e-6f) return view;  // no perspective: one ray for all
+    if (behind == kPoints && centreW <= 0) return std::nullopt;
+    if (behind > 0) return view;
+    if (x1 <= -1 || x0 >= 1 || y1 <= -1 || y0 >= 1) return std::nullopt;
+    const auto px = [&](float ndc, int origin, int size) { return origin + (ndc * 0.5f + 0.5f) * size; };
+    const int left = std::max(view.x, static_cast<int>(std::floor(px(x0, view.x, view.w))) - 1);
+    const int bottom = std::max(view.y, static_cast<int>(std::floor(px(y0, view.y, view.h))) - 1);
+    const int right = std::min(view.x + view.w, static_cast<int>(std::ceil(px(x1, view.x, view.w))) + 1);
+    const int top = std::min(view.y + view.h, static_cast<int>(std::ceil(px(y1, view.y, view.h))) + 1);
+    if (right <= left || top <= bottom) return std::nullopt;
+    return PixelRect{left, bottom, right - left, top - bottom};
 }
 
 void GlBackend::groupItems(std::vector<DrawItem>& items, std::size_t keyWords, std::vector<DrawGroup>& groups) {
@@ -1191,8 +1261,10 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
 
 void GlBackend::drawOverlay(const Batch2D& b) {
     if (b.commands().empty()) return;
-    useProgram(overlay_.id);
-    glUniform2f(overlay_["u_screen"], static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
+    for (Program* p : {&overlayPlain_, &overlay_}) {
+        useProgram(p->id);
+        glUniform2f((*p)["u_screen"], static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
+    }
     glUniform1i(overlay_["u_texture"], 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(overlayVao_);
@@ -1215,8 +1287,14 @@ void GlBackend::drawOverlay(const Batch2D& b) {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        auto it = overlayTextures_.find(c.texture);
-        glBindTexture(GL_TEXTURE_2D, it == overlayTextures_.end() ? white_ : it->second.tex);
+        // Plain colour needs no texture read; a texture that is gone draws plain too.
+        auto it = c.texture ? overlayTextures_.find(c.texture) : overlayTextures_.end();
+        if (it == overlayTextures_.end()) {
+            useProgram(overlayPlain_.id);
+        } else {
+            useProgram(overlay_.id);
+            glBindTexture(GL_TEXTURE_2D, it->second.tex);
+        }
         glDrawArrays(GL_TRIANGLES, c.first, c.count);
         ++stats_.drawCalls;
     }

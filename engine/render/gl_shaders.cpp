@@ -24,12 +24,25 @@ out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+#if MT_SHADOW_TAPS > 0 && !MT_UNLIT
+// The sun's box is orthographic, so a point's place in the shadow map is linear in the point and
+// is found at the vertices: the point itself and the normal's offset against acne, which a pixel
+// turns round on a back face.
+uniform mat4 u_shadowMatrix;
+uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
+out vec3 v_shadowCoord;
+out vec3 v_shadowOffset;
+#endif
 void main() {
     vec4 wp = a_model * vec4(a_position, 1.0);
     v_worldPos = wp.xyz;
     v_normal = a_normalMatrix * a_normal;
     v_color = a_color;
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
+#if MT_SHADOW_TAPS > 0 && !MT_UNLIT
+    v_shadowCoord = (u_shadowMatrix * wp).xyz;
+    v_shadowOffset = mat3(u_shadowMatrix) * (normalize(v_normal) * u_shadowParams.y);
+#endif
     gl_Position = u_viewProj * wp;
 }
 )";
@@ -69,15 +82,15 @@ uniform vec3 u_pointPosition[8];
 uniform vec3 u_pointColor[8];
 uniform float u_pointRange[8];
 uniform highp sampler2DShadow u_shadowMap;
-uniform mat4 u_shadowMatrix;
 uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
 layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
 #if MT_SHADOW_TAPS > 0
+in vec3 v_shadowCoord;
+in vec3 v_shadowOffset;
 // 1 in full sun, 0 in shadow; four filtered taps soften the edge (one on a software renderer).
-float sunVisibility(vec3 n) {
-    vec4 p = u_shadowMatrix * vec4(v_worldPos + n * u_shadowParams.y, 1.0);
-    vec3 q = p.xyz / p.w;
+float sunVisibility() {
+    vec3 q = gl_FrontFacing ? v_shadowCoord + v_shadowOffset : v_shadowCoord - v_shadowOffset;
     vec2 edge = abs(q.xy * 2.0 - 1.0);
     float reach = max(edge.x, edge.y);
     if (reach >= 1.0 || q.z >= 1.0) return 1.0;
@@ -110,7 +123,7 @@ void main() {
                             : mix(u_ambientEquator, u_ambientGround, -n.y);
     float sunDot = dot(n, u_sunDirection);
 #if MT_SHADOW_TAPS > 0
-    if (sunDot > 0.0) light += u_sunColor * sunDot * sunVisibility(n);
+    if (sunDot > 0.0) light += u_sunColor * sunDot * sunVisibility();
 #else
     light += u_sunColor * max(sunDot, 0.0);
 #endif
@@ -171,19 +184,22 @@ void main() {
 }
 )";
 
+// The sky's colour hangs on the height of the view ray alone; the sun is drawn over it on its own
+// (kSunFragment), only where its glow shows, so that the many pixels without it pay nothing.
+#define MT_SKY_GLSL \
+    "uniform vec4 u_horizonFog;\n" /* fog colour and how much of it the horizon shows */ \
+    "float horizonFog(float y) { return u_horizonFog.a * (y < 0.0 ? 1.0 : 1.0 - smoothstep(0.0, 0.22, y)); }\n"
+
 const char* kSkyFragment = R"(
 in vec3 v_ray;
 uniform vec3 u_tint;
 uniform vec3 u_skyColor;
 uniform vec3 u_horizonColor;
 uniform vec3 u_groundColor;
-uniform vec3 u_sunDirection;
-uniform vec3 u_sunColor;
-uniform vec4 u_horizonFog;  // fog colour and how much of it the horizon shows
 layout(location = 0) out vec4 o_color;
+)" MT_SKY_GLSL R"(
 void main() {
-    vec3 dir = normalize(v_ray);
-    float y = dir.y;
+    float y = normalize(v_ray).y;
     vec3 rgb;
     if (y >= 0.0) {
         float a = 1.0 - y;
@@ -191,17 +207,31 @@ void main() {
     } else {
         rgb = mix(u_horizonColor, u_groundColor, smoothstep(0.0, 0.12, -y));
     }
-    // The sun's disc (s to the 900th) and its glow (to the 24th), by squaring.
+    rgb *= u_tint * 2.0;
+    // The horizon shows the fog's own colour, so fogged ground meets the sky without a seam.
+    o_color = vec4(mix(rgb, u_horizonFog.rgb, horizonFog(y)), 1.0);
+}
+)";
+
+// The sun's disc and glow, added over the sky where nothing stands in front of it: the sky's
+// tint and its horizon fog apply to it as to the rest of the sky.
+const char* kSunFragment = R"(
+in vec3 v_ray;
+uniform vec3 u_tint;
+uniform vec3 u_sunDirection;
+uniform vec3 u_sunColor;
+layout(location = 0) out vec4 o_color;
+)" MT_SKY_GLSL R"(
+void main() {
+    vec3 dir = normalize(v_ray);
+    // The disc (s to the 900th) and the glow (to the 24th), by squaring.
     float s = max(dot(dir, u_sunDirection), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
     float s24 = s16 * s8;
     float s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128, s512 = s256 * s256;
     float s900 = s512 * s256 * s128 * s4;
-    rgb += u_sunColor * (s900 * 1.5 + s24 * 0.18);
-    rgb *= u_tint * 2.0;
-    // The horizon shows the fog's own colour, so fogged ground meets the sky without a seam.
-    float h = y < 0.0 ? 1.0 : 1.0 - smoothstep(0.0, 0.22, y);
-    o_color = vec4(mix(rgb, u_horizonFog.rgb, u_horizonFog.a * h), 1.0);
+    vec3 rgb = u_sunColor * (s900 * 1.5 + s24 * 0.18) * (u_tint * 2.0);
+    o_color = vec4(rgb * (1.0 - horizonFog(dir.y)), 1.0);
 }
 )";
 
@@ -261,6 +291,15 @@ void main() {
 }
 )";
 
+// Plain colour, for quads without a texture (the middles of rounded panels, bars, backdrops).
+const char* kOverlayPlainFragment = R"(
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+    o_color = v_color;
+}
+)";
+
 unsigned compile(GLenum type, const std::string& src, std::string* error) {
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
@@ -284,9 +323,11 @@ unsigned compile(GLenum type, const std::string& src, std::string* error) {
 
 const ShaderSource kLitShader{kLitVertex, kLitFragment};
 const ShaderSource kSkyShader{kSkyVertex, kSkyFragment};
+const ShaderSource kSunShader{kSkyVertex, kSunFragment};
 const ShaderSource kDepthShader{kDepthVertex, kDepthFragment};
 const ShaderSource kParticleShader{kParticleVertex, kParticleFragment};
 const ShaderSource kOverlayShader{kOverlayVertex, kOverlayFragment};
+const ShaderSource kOverlayPlainShader{kOverlayVertex, kOverlayPlainFragment};
 
 std::string withHeader(const char* body, ShaderDialect d, const std::string& defines) {
     std::string s = d == ShaderDialect::Es300 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"

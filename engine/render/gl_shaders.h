@@ -16,9 +16,11 @@ struct ShaderSource {
 
 extern const ShaderSource kLitShader;       // lit and unlit vertex-colour meshes, fog
 extern const ShaderSource kSkyShader;       // full-screen gradient sky
+extern const ShaderSource kSunShader;       // the sun's disc and glow, added over the sky
 extern const ShaderSource kDepthShader;     // depth only: the sun's shadow map
 extern const ShaderSource kParticleShader;  // camera-facing soft discs
 extern const ShaderSource kOverlayShader;   // 2D quads in screen pixels
+extern const ShaderSource kOverlayPlainShader;  // the same in plain colour, without a texture
 
 // The version header, then `defines` (lines of "#define NAME VALUE"), then the body.
 std::string withHeader(const char* body, ShaderDialect d, const std::string& defines = {});

@@ -125,6 +125,54 @@ TEST_F(RenderPixels, SkyTintShowsInTheTopRows) {
     }
 }
 
+// The sun's disc and glow are drawn over the sky only where they show: every pixel must gain what
+// the sky's formula gives it, wherever the sun stands (in view, just outside it, behind the camera).
+TEST_F(RenderPixels, TheSunAddsItsDiscAndGlowWhereverItShows) {
+    Camera* cam = camera();
+    RenderSettings& rs = RenderSettings::of(w);
+    rs.fog = false;
+    const Mat4 invViewProj = glm::inverse(cam->projectionMatrix(static_cast<float>(width) / height) * cam->viewMatrix());
+    Light* sun = light(LightType::Directional, {0, 0, 0}, {1.0f, 0.9f, 0.7f, 1}, 1.2f);
+    // In the middle, near the corner, just past the right edge (the glow reaches in), far to the
+    // left, overhead and behind the camera.
+    const Vec3 towards[] = {{0, 0, 1}, {0.45f, 0.3f, 1}, {0.9f, 0.05f, 1}, {-3, 0.2f, 1}, {0, 1, 0.05f}, {0.2f, 0.3f, -1}};
+    for (const Vec3& t : towards) {
+        SCOPED_TRACE(t.x);
+        const Vec3 d = glm::normalize(t);
+        sun->setEnabled(false);
+        draw();
+        const std::vector<std::uint8_t> sky = px;
+        sun->setEnabled(true);
+        sun->transform().lookAt(-d);
+        draw();
+        const Vec3 c = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;  // the neutral tint
+        int lit = 0, wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Vec2 ndc{(x + 0.5f) / width * 2 - 1, 1 - (y + 0.5f) / height * 2};
+                const Vec4 n = invViewProj * Vec4(ndc, -1, 1), f = invViewProj * Vec4(ndc, 1, 1);
+                const Vec3 ray = glm::normalize(Vec3(f) / f.w - Vec3(n) / n.w);
+                const float s = std::max(glm::dot(ray, d), 0.0f);
+                const float gain = 1.5f * std::pow(s, 900.0f) + 0.18f * std::pow(s, 24.0f);
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4 + k;
+                    const float before = sky[i] / 255.0f;
+                    const float expected = std::min(1.0f, before + c[k] * gain) - before;
+                    const float added = (px[i] - sky[i]) / 255.0f;
+                    if (std::abs(added - expected) > 2.5f / 255) ++wrong;
+                    if (k == 0 && added > 2.0f / 255) ++lit;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+        if (glm::dot(d, Vec3(0, 0, 1)) > 0.95f) {
+            EXPECT_GT(lit, width * height / 20) << "the glow around the sun";
+        }
+        if (d.z < 0) {
+            EXPECT_EQ(lit, 0) << "nothing of a sun behind the camera";
+        }
+    }
+}
+
 TEST_F(RenderPixels, BoxesAppearWhereTheLeftHandedViewPutsThem) {
     camera();
     auto* box = solid("box", {0, 0, 5}, Color::red());

@@ -219,6 +219,25 @@ PictureLibrary::~PictureLibrary() {
         if (p) backend_.destroyTexture(p->texture);
 }
 
+namespace {
+
+// Whether the texels a sliced picture's middle slice reads (its own and one round them, which
+// filtering at its edges reaches) are all opaque white.
+bool plainMiddle(const Texture& tex, const Vec4& border) {
+    const int w = tex.width(), h = tex.height();
+    const int x0 = std::max(0, static_cast<int>(border.x) - 1), x1 = std::min(w, w - static_cast<int>(border.z) + 1);
+    const int y0 = std::max(0, static_cast<int>(border.w) - 1), y1 = std::min(h, h - static_cast<int>(border.y) + 1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const auto px = tex.pixels();
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int k = 0; k < 4; ++k)
+                if (px[(static_cast<std::size_t>(y) * w + x) * 4 + k] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
 const Picture* PictureLibrary::find(std::string_view name) {
     if (auto it = pictures_.find(std::string(name)); it != pictures_.end()) return it->second.get();
     std::unique_ptr<Picture> pic;
@@ -242,6 +261,7 @@ const Picture* PictureLibrary::find(std::string_view name) {
     if (tex && tex->width() > 0) {
         pic = std::make_unique<Picture>(info);
         pic->texture = backend_.createTexture(tex->width(), tex->height(), TextureFormat::Rgba8, tex->pixels());
+        if (pic->sliced()) pic->plainMiddle = plainMiddle(*tex, pic->border);
     } else {
         Log::line("UI picture \"" + std::string(name) + "\" not found");
     }

@@ -33,6 +33,9 @@ struct Picture {
     // The part kept unstretched when sliced, in texels: left, bottom, right, top.
     Vec4 border{0};
     bool sliced() const { return border != Vec4(0); }
+    // The middle slice, and a texel round it, is opaque white: it is drawn as plain colour, without
+    // reading the texture, which costs a software renderer most of an overlay's time.
+    bool plainMiddle = false;
 };
 
 // One of our own pictures drawn ahead of its first use.

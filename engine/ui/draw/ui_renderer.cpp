@@ -286,8 +286,16 @@ void UiRenderer::drawImage(const Image& img, const CanvasPlacement& pl, const Xf
         const float ys[4] = {r.y, r.y + bb, r.y + r.height - bt, r.y + r.height};
         const float us[4] = {0, pic->border.x / W, 1 - pic->border.z / W, 1};
         const float vs[4] = {1, 1 - pic->border.y / H, pic->border.w / H, 0};
+        // A plain middle first, without the texture; then the rim, all from the texture.
+        if (pic->plainMiddle && xs[2] > xs[1] && ys[2] > ys[1]) {
+            const Vec2 p[4] = {{xs[1], ys[2]}, {xs[2], ys[2]}, {xs[2], ys[1]}, {xs[1], ys[1]}};
+            const Vec2 uv[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+            quad(b, m, off, p, uv, c, 0);
+        }
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) rectQuad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+            for (int i = 0; i < 3; ++i)
+                if (!(pic->plainMiddle && i == 1 && j == 1))
+                    rectQuad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
         return;
     }
 
