@@ -233,6 +233,13 @@ TEST_F(UiPixels, RoundedFilledAndUnknownPictures) {
     EXPECT_GT(p.at(160, 90).r, 0.95f);
     EXPECT_GT(p.at(101, 90).r, 0.6f) << "the straight edge is not";
     EXPECT_GT(p.at(160, 51).r, 0.6f);
+    // The middle is drawn in plain colour and the rim from the picture: a tinted panel shows one
+    // colour across where they meet (every pixel of a row through the middle and the straight rims).
+    img->color = {0.2f, 0.6f, 0.4f, 1};
+    p = draw();
+    EXPECT_EQ(p.count(104, 90, 216, 91, {0.2f, 0.6f, 0.4f, 1}, 1.5f / 255), 112);
+    EXPECT_EQ(p.count(160, 54, 161, 126, {0.2f, 0.6f, 0.4f, 1}, 1.5f / 255), 72);
+    img->color = {1, 1, 1, 1};
 
     img->sprite = "circle";
     img->type = Image::Type::Filled;
