@@ -267,6 +267,38 @@ TEST_F(RenderPixels, AShadowMapOfCastersThatStoodStillIsKeptAndOneThatMovedIsRed
     EXPECT_NEAR(ground(shaded), ground(sunny), kTol);
 }
 
+// Whatever lies wholly outside the sun's shadow box is drawn without the map; a small ground tile
+// with a box on it, anywhere in the box, keeps its shadow, and one beyond it is in full sun.
+TEST_F(RenderPixels, GroundTilesAnywhereInTheSunsBoxKeepTheirShadows) {
+    Camera* cam = camera({0, 9, -7}, {0, 0, 0});
+    RenderSettings& rs = RenderSettings::of(w);
+    rs.shadowDistance = 16;
+    MeshRenderer* tile = solid("plane", {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1}, {3, 1, 3});
+    MeshRenderer* box = solid("box", {0, 1, 0}, Color::white(), {0.6f, 2, 0.6f});
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 0.6f);
+    sun->transform().setEulerAngles({45, 90, 0});  // the shadow falls to +x of the box
+    auto ground = [&](Vec3 p) {
+        const Vec3 v = cam->worldToViewportPoint(p, static_cast<float>(width) / height);
+        return luminance(at(static_cast<int>(v.x * width), static_cast<int>((1 - v.y) * height)));
+    };
+    const Vec3 places[] = {{0, 0, 0}, {-4, 0, 2}, {4, 0, 2}, {0, 0, 3}, {3, 0, -3}};
+    for (const Vec3& at : places) {
+        SCOPED_TRACE(at.x * 100 + at.z);
+        tile->transform().setPosition(at);
+        box->transform().setPosition(at + Vec3(-0.6f, 1, 0));
+        draw();
+        EXPECT_LT(ground(at + Vec3(0.8f, 0, 0)), ground(at + Vec3(-1.2f, 0, 0)) - 0.15f) << "the box's shadow";
+    }
+    // Far beyond the box the tile is lit as with shadows off.
+    tile->transform().setPosition({0, 0, 40});
+    box->transform().setPosition({0, 1, 40});
+    draw();
+    const float far = ground({0.8f, 0, 40});
+    rs.shadows = false;
+    draw();
+    EXPECT_NEAR(far, ground({0.8f, 0, 40}), kTol);
+}
+
 TEST_F(RenderPixels, FogBlendsTowardsItsColourWithDistance) {
     camera();
     auto* box = solid("box", {0, 0, 10}, {0.9f, 0.8f, 0.2f, 1}, {40, 40, 1});
