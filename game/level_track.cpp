@@ -318,6 +318,7 @@ private:
         mt::Transform& b = pit.transform();
         auto& surface = parts_.object(b, "Surface", {0, -kPoolDepth, 0});
         parts_.box(surface, {w, 0.02f, len}, track::surfaceColor(tag));
+        surface.getComponent<mt::MeshRenderer>()->castShadows = false;  // it shades only the bed beneath it
         // Its banks, so it reads as a basin cut into the road.
         for (float side : {-1.0f, 1.0f}) {
             parts_.slab(b, "Edge", {0, -th / 2, side * (len / 2 - 0.15f)}, {w, th, 0.3f}, t_.surface,

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
 #include "engine/core/transform.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/on_hit_ground.h"
 
 namespace track {
@@ -125,6 +126,9 @@ void Scenery::water(float zEnd) const {
     auto& lake = parts.object(root, "Water", {0, w.level, zEnd / 2});
     auto& surface = parts.object(lake.transform(), "Surface", {0, 0, 0});
     parts.box(surface, {span, 0.02f, len}, w.color);
+    // A sheet on top of everything beneath it: it shades nothing one can see, and its underside
+    // would fill the whole of the sun's shadow map every frame.
+    surface.getComponent<mt::MeshRenderer>()->castShadows = false;
     if (w.solid) {
         parts.solidBox(lake, {span, 1, len}, {0, -0.5f, 0});
     } else {
