@@ -302,6 +302,13 @@ private:
     std::uint64_t shadowInputs_ = 0;
     std::uint64_t geometryWrites_ = 0;
     bool shadowMapValid_ = false;
+    // A rectangle of shadow-map texels, [x0, x1) × [y0, y1).
+    struct TexelRect {
+        int x0, y0, x1, y1;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // Where the map may hold anything but the far depth: all of it until its first clear.
+    TexelRect shadowDrawn_{0, 0, 1 << 30, 1 << 30};
     bool shadowsOn_ = false;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -373,6 +380,7 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     dialect_ = desktop ? gl::ShaderDialect::Desktop330 : gl::ShaderDialect::Es300;
     software_ = softwareRenderer();
     shadowSize_ = software_ ? kSoftwareShadowMapSize : kShadowMapSize;
+    shadowDrawn_ = {0, 0, shadowSize_, shadowSize_};
     struct {
         Program* p;
         const gl::ShaderSource* s;
@@ -860,6 +868,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     if (shadowsOn_) {
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         glViewport(vx, vy, vw, vh);
+        glScissor(vx, vy, vw, vh);
         glEnable(GL_SCISSOR_TEST);
         // The map answers "in full sun" everywhere outside its box (the normal's offset reaches
         // a little further), so what lies wholly outside it is drawn without reading it.
@@ -952,12 +961,27 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     shadowMatrix_ = bias * lightViewProj;
 
     shadowItems_.clear();
+    // The texels the casters can cover: the map is cleared and drawn only there (and where the
+    // last map drew), the rest holds the far depth from before.
+    float lo[2] = {half, half}, hi[2] = {-half, -half};
     for (const DrawItem& it : casters_) {
         const Vec3 c = Vec3(view * Vec4(it.centre, 1));
         if (std::abs(c.x) > half + it.radius || std::abs(c.y) > half + it.radius || c.z + it.radius < 0 ||
             c.z - it.radius > depthRange)
             continue;
         shadowItems_.push_back(it);
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], c[k] - it.radius);
+            hi[k] = std::max(hi[k], c[k] + it.radius);
+        }
+    }
+    TexelRect cover{0, 0, 0, 0};
+    if (!shadowItems_.empty()) {
+        const auto texel = [&](float v) { return (v / half * 0.5f + 0.5f) * static_cast<float>(shadowSize_); };
+        cover = {std::max(0, static_cast<int>(std::floor(texel(lo[0]))) - 2),
+                 std::max(0, static_cast<int>(std::floor(texel(lo[1]))) - 2),
+                 std::min(shadowSize_, static_cast<int>(std::ceil(texel(hi[0]))) + 2),
+                 std::min(shadowSize_, static_cast<int>(std::ceil(texel(hi[1]))) + 2)};
     }
     // The map of the last frame stands when the sun's box and every caster in it are as they were
     // (a paused game, a menu over a level, a bike standing still).
@@ -972,9 +996,20 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     shadowMapValid_ = true;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
+    // What the last map drew and what this one may draw, together.
+    const TexelRect clear = shadowDrawn_.empty() ? cover
+                            : cover.empty()      ? shadowDrawn_
+                                                 : TexelRect{std::min(cover.x0, shadowDrawn_.x0), std::min(cover.y0, shadowDrawn_.y0),
+                                                             std::max(cover.x1, shadowDrawn_.x1), std::max(cover.y1, shadowDrawn_.y1)};
+    shadowDrawn_ = cover;
+    if (clear.x0 == 0 && clear.y0 == 0 && clear.x1 == shadowSize_ && clear.y1 == shadowSize_) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clear.x0, clear.y0, std::max(0, clear.x1 - clear.x0), std::max(0, clear.y1 - clear.y0));
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -1003,6 +1038,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
