@@ -785,19 +785,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     sunColor_ = sun ? rgb(sun->color) * sun->intensity : Vec3(0);
     sunDirection_ = sun ? -sun->transform().forward() : Vec3(0, 1, 0);
 
-    glDepthMask(GL_TRUE);
     const bool drawSkybox = cam.clearFlags == CameraClear::Skybox && rs.skybox;
-    switch (cam.clearFlags) {
-        case CameraClear::Skybox:
-        case CameraClear::SolidColor: {
-            const Color bg = cam.backgroundColor;
-            glClearColor(bg.r, bg.g, bg.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        }
-        case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::Nothing: break;
-    }
 
     // Gather what this camera sees: its layers, inside the view volume.
     opaque_.clear();
@@ -863,13 +851,27 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         points_.resize(kMaxPointLights);
     }
 
+    // The shadow map first, then the camera's clear: a software renderer that switched targets
+    // between the two would carry out the clear on its own, over the whole frame, before drawing.
     shadowsOn_ = rs.shadows && sun && shadowFbo_ && sunColor_ != Vec3(0) &&
                  drawShadowMap(cam, *sun, std::max(1.0f, rs.shadowDistance));
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    switch (cam.clearFlags) {
+        case CameraClear::Skybox:
+        case CameraClear::SolidColor: {
+            const Color bg = cam.backgroundColor;
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClear::Nothing: break;
+    }
     if (shadowsOn_) {
-        glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-        glViewport(vx, vy, vw, vh);
-        glScissor(vx, vy, vw, vh);
-        glEnable(GL_SCISSOR_TEST);
         // The map answers "in full sun" everywhere outside its box (the normal's offset reaches
         // a little further), so what lies wholly outside it is drawn without reading it.
         const float margin = 1 + std::max(1.0f, rs.shadowDistance) / shadowSize_ * 1.5f;
