@@ -163,9 +163,6 @@ struct DrawItem {
     bool mirrored;  // a mirrored object turns its triangles over
     GLuint texture;
     BatchKey key;
-    // Whether any of it lies inside the sun's shadow box: what lies outside is in full sun, and is
-    // drawn by a program that does not look at the shadow map.
-    bool inSunBox = true;
 };
 
 // A run of items drawn by one call, and where its instances start in the instance buffer.
@@ -296,9 +293,6 @@ private:
     Program sky_, sun_, particle_, overlay_, overlayPlain_, depth_;
     GLuint shadowFbo_ = 0, shadowMap_ = 0;
     Mat4 shadowMatrix_{1};
-    // The sun's shadow box of this camera: its view, half its width, its depth.
-    Mat4 sunBoxView_{1};
-    float sunBoxHalf_ = 0, sunBoxDepth_ = 0;
     std::uint64_t shadowInputs_ = 0;
     std::uint64_t geometryWrites_ = 0;
     bool shadowMapValid_ = false;
@@ -632,7 +626,7 @@ gl::LitVariant GlBackend::litVariant(const DrawItem& it) const {
     gl::LitVariant v;
     v.textured = it.texture != white_;
     v.unlit = it.renderer->activeMaterial().shading == Shading::UnlitVertexColor;
-    v.shadowTaps = shadowsOn_ && it.inSunBox ? (software_ ? 1 : 4) : 0;
+    v.shadowTaps = shadowsOn_ ? (software_ ? 1 : 4) : 0;
     v.fogMode = litFrame_.fogMode;
     v.pointLights = litFrame_.pointCount > 0;
     return v;
@@ -871,19 +865,6 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClear::Nothing: break;
     }
-    if (shadowsOn_) {
-        // The map answers "in full sun" everywhere outside its box (the normal's offset reaches
-        // a little further), so what lies wholly outside it is drawn without reading it.
-        const float margin = 1 + std::max(1.0f, rs.shadowDistance) / shadowSize_ * 1.5f;
-        for (auto* list : {&opaque_, &blended_, &singleLayer_})
-            for (DrawItem& it : *list) {
-                const Vec3 c = Vec3(sunBoxView_ * Vec4(it.centre, 1));
-                const float r = it.radius + margin;
-                it.inSunBox = std::abs(c.x) <= sunBoxHalf_ + r && std::abs(c.y) <= sunBoxHalf_ + r &&
-                              c.z + r >= 0 && c.z - r <= sunBoxDepth_;
-                if (!it.inSunBox) it.key[4] |= 2;
-            }
-    }
 
     // The opaque objects by batch, the nearest batch first; the blended ones one by one, far to near.
     instances_.clear();
@@ -956,9 +937,6 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     const Mat4 view = glm::translate(rotInv, -eye);
     const Mat4 proj = glm::orthoLH_NO(-half, half, -half, half, 0.0f, depthRange);
     const Mat4 lightViewProj = proj * view;
-    sunBoxView_ = view;
-    sunBoxHalf_ = half;
-    sunBoxDepth_ = depthRange;
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     shadowMatrix_ = bias * lightViewProj;
 

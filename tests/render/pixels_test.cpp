@@ -267,8 +267,8 @@ TEST_F(RenderPixels, AShadowMapOfCastersThatStoodStillIsKeptAndOneThatMovedIsRed
     EXPECT_NEAR(ground(shaded), ground(sunny), kTol);
 }
 
-// Whatever lies wholly outside the sun's shadow box is drawn without the map; a small ground tile
-// with a box on it, anywhere in the box, keeps its shadow, and one beyond it is in full sun.
+// A small ground tile with a box on it, anywhere in the sun's shadow box, keeps its shadow (the
+// map is cleared and drawn only where casters are), and one beyond the box is in full sun.
 TEST_F(RenderPixels, GroundTilesAnywhereInTheSunsBoxKeepTheirShadows) {
     Camera* cam = camera({0, 9, -7}, {0, 0, 0});
     RenderSettings& rs = RenderSettings::of(w);
