@@ -1,6 +1,7 @@
 // The OpenGL renderer for real: small scenes drawn into a 96 × 64 frame and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -279,7 +280,9 @@ TEST_F(RenderPixels, GroundTilesAnywhereInTheSunsBoxKeepTheirShadows) {
     sun->transform().setEulerAngles({45, 90, 0});  // the shadow falls to +x of the box
     auto ground = [&](Vec3 p) {
         const Vec3 v = cam->worldToViewportPoint(p, static_cast<float>(width) / height);
-        return luminance(at(static_cast<int>(v.x * width), static_cast<int>((1 - v.y) * height)));
+        const int x = static_cast<int>(v.x * width), y = static_cast<int>((1 - v.y) * height);
+        EXPECT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << "a point on the screen";
+        return luminance(at(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)));
     };
     const Vec3 places[] = {{0, 0, 0}, {-4, 0, 2}, {4, 0, 2}, {0, 0, 3}, {3, 0, -3}};
     for (const Vec3& at : places) {
@@ -289,14 +292,14 @@ TEST_F(RenderPixels, GroundTilesAnywhereInTheSunsBoxKeepTheirShadows) {
         draw();
         EXPECT_LT(ground(at + Vec3(0.8f, 0, 0)), ground(at + Vec3(-1.2f, 0, 0)) - 0.15f) << "the box's shadow";
     }
-    // Far beyond the box the tile is lit as with shadows off.
-    tile->transform().setPosition({0, 0, 40});
-    box->transform().setPosition({0, 1, 40});
+    // Beyond the box (still in view) the tile is lit as with shadows off.
+    tile->transform().setPosition({0, 0, 13});
+    box->transform().setPosition({-0.6f, 1, 13});
     draw();
-    const float far = ground({0.8f, 0, 40});
+    const float far = ground({0.8f, 0, 13});
     rs.shadows = false;
     draw();
-    EXPECT_NEAR(far, ground({0.8f, 0, 40}), kTol);
+    EXPECT_NEAR(far, ground({0.8f, 0, 13}), kTol);
 }
 
 TEST_F(RenderPixels, FogBlendsTowardsItsColourWithDistance) {
