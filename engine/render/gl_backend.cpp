@@ -300,9 +300,16 @@ private:
     struct TexelRect {
         int x0, y0, x1, y1;
         bool empty() const { return x1 <= x0 || y1 <= y0; }
+        // The smallest rectangle holding both.
+        TexelRect united(const TexelRect& o) const {
+            if (empty()) return o;
+            if (o.empty()) return *this;
+            return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+        }
     };
-    // Where the map may hold anything but the far depth: all of it until its first clear.
-    TexelRect shadowDrawn_{0, 0, 1 << 30, 1 << 30};
+    // Where the map may hold anything but the far depth: all of it until its first clear (set
+    // with the map's size).
+    TexelRect shadowDrawn_{0, 0, 0, 0};
     bool shadowsOn_ = false;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0;
@@ -733,16 +740,14 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
         window_->swap();
         return;
     }
-    {
-        if (drawFbo_ != resolveFbo_) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-            glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (drawFbo_ != resolveFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
         glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, fbWidth_, fbHeight_, 0, 0, fbWidth_, fbHeight_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
     window_->swap();
@@ -979,10 +984,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDepthMask(GL_TRUE);
     // What the last map drew and what this one may draw, together.
-    const TexelRect clear = shadowDrawn_.empty() ? cover
-                            : cover.empty()      ? shadowDrawn_
-                                                 : TexelRect{std::min(cover.x0, shadowDrawn_.x0), std::min(cover.y0, shadowDrawn_.y0),
-                                                             std::max(cover.x1, shadowDrawn_.x1), std::max(cover.y1, shadowDrawn_.y1)};
+    const TexelRect clear = cover.united(shadowDrawn_);
     shadowDrawn_ = cover;
     if (clear.x0 == 0 && clear.y0 == 0 && clear.x1 == shadowSize_ && clear.y1 == shadowSize_) {
         glDisable(GL_SCISSOR_TEST);

@@ -363,6 +363,16 @@ std::vector<LitVariant> commonLitVariants(bool software) {
     return out;
 }
 
+std::vector<LitVariant> everyLitVariant() {
+    std::vector<LitVariant> out;
+    for (const bool textured : {false, true})
+        for (const bool unlit : {false, true})
+            for (const int taps : {0, 1, 4})
+                for (const int fog : {0, 1, 2, 3})
+                    for (const bool points : {false, true}) out.push_back({textured, unlit, taps, fog, points});
+    return out;
+}
+
 unsigned buildProgram(const ShaderSource& src, ShaderDialect d, std::string* error) {
     return buildProgram(src, d, std::string(), error);
 }

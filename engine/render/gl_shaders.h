@@ -45,5 +45,7 @@ int litVariantIndex(const LitVariant& v);
 std::string litDefines(const LitVariant& v);
 // The variants the game's scenes draw with, for a warm-up to compile ahead of the first frame.
 std::vector<LitVariant> commonLitVariants(bool software);
+// Every state the lit program can be compiled for.
+std::vector<LitVariant> everyLitVariant();
 
 }  // namespace mt::gl

@@ -50,6 +50,16 @@ class PrefsStoreTest : public ::testing::Test {
 protected:
     test::TempDir dir;
     std::filesystem::path file = dir / "prefs.db";
+
+    // A store on a file it may not write says so in one line and keeps what is set for the run.
+    static void expectKeptInMemoryOnly(Game& g) {
+        ASSERT_EQ(g.world.log().lines().size(), 1u);
+        EXPECT_NE(g.world.log().lines()[0].find("cannot be opened"), std::string::npos) << g.world.log().lines()[0];
+        EXPECT_FALSE(g.prefs->persistent());
+        g.prefs->setInt("y", 2);
+        g.frame();
+        EXPECT_EQ(g.prefs->getInt("y"), 2);
+    }
 };
 
 }  // namespace
@@ -300,12 +310,7 @@ TEST_F(PrefsStoreTest, AFileWeMayNotOpenIsLeftAlone) {
         std::filesystem::permissions(file, perms);
         {
             Game g(file);
-            ASSERT_EQ(g.world.log().lines().size(), 1u);
-            EXPECT_NE(g.world.log().lines()[0].find("cannot be opened"), std::string::npos) << g.world.log().lines()[0];
-            EXPECT_FALSE(g.prefs->persistent());
-            g.prefs->setInt("y", 2);
-            g.frame();
-            EXPECT_EQ(g.prefs->getInt("y"), 2);  // kept in memory for the run
+            expectKeptInMemoryOnly(g);
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt"));
         std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -324,12 +329,7 @@ TEST_F(PrefsStoreTest, AFileOfANewerWriteFormatIsLeftAloneAndTheRunKeepsItsPrefe
     writeFile(file, bytes);
     {
         Game g(file);
-        ASSERT_EQ(g.world.log().lines().size(), 1u);
-        EXPECT_NE(g.world.log().lines()[0].find("cannot be opened"), std::string::npos) << g.world.log().lines()[0];
-        EXPECT_FALSE(g.prefs->persistent());
-        g.prefs->setInt("y", 2);
-        g.frame();
-        EXPECT_EQ(g.prefs->getInt("y"), 2);
+        expectKeptInMemoryOnly(g);
     }
     EXPECT_EQ(readFile(file), bytes);
     EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db.corrupt"));

@@ -446,19 +446,14 @@ TEST_F(RenderComponents, ShapesOfOneKindDrawOneUnitMeshScaledToTheirSize) {
 // source (an unlit surface ignores shadows and point lights), and every index fits the table.
 TEST(RenderShaders, LitStatesShareAProgramOnlyWhenTheyCompileTheSame) {
     std::map<int, std::string> sourceOf;
-    for (const bool textured : {false, true})
-        for (const bool unlit : {false, true})
-            for (const int taps : {0, 1, 4})
-                for (const int fog : {0, 1, 2, 3})
-                    for (const bool points : {false, true}) {
-                        const gl::LitVariant v{textured, unlit, taps, fog, points};
-                        const int i = gl::litVariantIndex(v);
-                        ASSERT_GE(i, 0);
-                        ASSERT_LT(i, gl::kLitVariantCount);
-                        const std::string defines = gl::litDefines(v);
-                        auto [it, fresh] = sourceOf.emplace(i, defines);
-                        EXPECT_EQ(it->second, defines) << i;
-                    }
+    for (const gl::LitVariant& v : gl::everyLitVariant()) {
+        const int i = gl::litVariantIndex(v);
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, gl::kLitVariantCount);
+        const std::string defines = gl::litDefines(v);
+        auto [it, fresh] = sourceOf.emplace(i, defines);
+        EXPECT_EQ(it->second, defines) << i;
+    }
     std::set<std::string> distinct;
     for (const auto& [i, d] : sourceOf) distinct.insert(d);
     EXPECT_EQ(distinct.size(), sourceOf.size());

@@ -611,17 +611,12 @@ TEST_F(RenderPixels, RendererServiceRunsOverlaysAndWritesScreenshots) {
 // shadows): every state must compile and link here, on desktop GL and on ES where it opens.
 TEST_F(RenderPixels, EveryLitStateCompiles) {
     auto compileAll = [](gl::ShaderDialect dialect) {
-        for (const bool textured : {false, true})
-            for (const bool unlit : {false, true})
-                for (const int taps : {0, 1, 4})
-                    for (const int fog : {0, 1, 2, 3})
-                        for (const bool points : {false, true}) {
-                            const gl::LitVariant v{textured, unlit, taps, fog, points};
-                            std::string error;
-                            const unsigned p = gl::buildProgram(gl::kLitShader, dialect, gl::litDefines(v), &error);
-                            EXPECT_NE(p, 0u) << gl::litDefines(v) << error;
-                            glDeleteProgram(p);
-                        }
+        for (const gl::LitVariant& v : gl::everyLitVariant()) {
+            std::string error;
+            const unsigned p = gl::buildProgram(gl::kLitShader, dialect, gl::litDefines(v), &error);
+            EXPECT_NE(p, 0u) << gl::litDefines(v) << error;
+            glDeleteProgram(p);
+        }
     };
     compileAll(gl::ShaderDialect::Desktop330);
     std::string why;
