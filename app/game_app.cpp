@@ -102,6 +102,22 @@ bool envSet(const char* name) {
 // Whether a window may open at all: a display, or a video driver asked for by name.
 bool displayOrDriver() { return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
 
+// A resource loader that takes what a thread read ahead (waiting for it on the first call), each
+// once, and reads anything else itself.
+template <class T, class Read>
+auto readAheadFirst(std::future<std::unordered_map<std::string, std::shared_ptr<T>>>& pending,
+                    std::unordered_map<std::string, std::shared_ptr<T>>& kept, Read read) {
+    return [&pending, &kept, read = std::move(read)](const std::string& name) -> std::shared_ptr<void> {
+        if (pending.valid()) kept = pending.get();
+        if (auto it = kept.find(name); it != kept.end()) {
+            std::shared_ptr<T> taken = std::move(it->second);
+            kept.erase(it);
+            return taken;
+        }
+        return read(name);
+    };
+}
+
 // The game's window, or null with the reason. SDL falls back to a window nobody can see when
 // there is no display; that counts as none, unless SDL_VIDEODRIVER asked for it (pictures
 // without a display, written with --screenshot).
@@ -292,26 +308,10 @@ void GameApp::buildServices() {
                                       awaitSounds();
                                       return audio.findClip(name);
                                   });
-        resources->registerLoader(Texture::kResourceType, [this, read = textureLoader(content / "resources")](
-                                                               const std::string& name) -> std::shared_ptr<void> {
-            if (pendingTextures_.valid()) readTextures_ = pendingTextures_.get();
-            if (auto it = readTextures_.find(name); it != readTextures_.end()) {
-                std::shared_ptr<Texture> picture = std::move(it->second);
-                readTextures_.erase(it);
-                return picture;
-            }
-            return read(name);
-        });
-        resources->registerLoader(Mesh::kResourceType, [this, read = meshLoader(content / "resources")](
-                                                            const std::string& name) -> std::shared_ptr<void> {
-            if (pendingModels_.valid()) readModels_ = pendingModels_.get();
-            if (auto it = readModels_.find(name); it != readModels_.end()) {
-                std::shared_ptr<Mesh> mesh = std::move(it->second);
-                readModels_.erase(it);
-                return mesh;
-            }
-            return read(name);
-        });
+        resources->registerLoader(Texture::kResourceType,
+                                  readAheadFirst(pendingTextures_, readTextures_, textureLoader(content / "resources")));
+        resources->registerLoader(Mesh::kResourceType,
+                                  readAheadFirst(pendingModels_, readModels_, meshLoader(content / "resources")));
     }
     sections_.push_back([&scenes](RunReport& r) { r.set("scene", scenes.activeSceneName()); });
     scenes.sceneLoaded.subscribe([this](const SceneInfo& s) { scenesEntered_.push_back(s.name); });
