@@ -466,14 +466,6 @@ bool GameApp::begin(int& exitCode) {
             exitCode = 1;
             return false;
         }
-        // The window's renderer builds its programs on a thread while the scene loads: where they
-        // do not build there is no window to show, as when it cannot be opened.
-        if (std::string why; !Renderer::of(world_)->backend().usable(&why)) {
-            std::fprintf(stderr, "mototrial: cannot open a window (%s); run with --headless, or under xvfb-run\n",
-                         why.c_str());
-            exitCode = 1;
-            return false;
-        }
         // From the scene the run starts in: a script timed by steps counts that scene's steps.
         if (pendingScript_) world_.service<InputService>()->play(std::move(*pendingScript_));
         pendingScript_.reset();

@@ -237,13 +237,9 @@ public:
     void destroyTexture(TextureHandle t) override;
     void keepFrames(bool on) override { keepFrames_ = on; }
     void keepNextFrame() override { keepNext_ = true; }
-    void setFullscreen(bool on) override {
-        awaitWarmUp();
-        window_->setFullscreen(on);
-    }
+    void setFullscreen(bool on) override { window_->setFullscreen(on); }
     bool fullscreen() const override { return window_->fullscreen(); }
     Window* window() override { return window_.get(); }
-    bool usable(std::string* why) override;
 
 private:
     struct PixelRect {
@@ -262,27 +258,9 @@ private:
     void drawSingleLayer(const std::vector<DrawItem>& items, const std::vector<DrawGroup>& groups);
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
-    void shadowPassState(const Mat4& lightViewProj);
-    void endShadowPass();
-    void overlayState();
-    void skyState();
-    // A software renderer builds its code for each program and draw state at the first draw with
-    // it, 5 to 14 ms each: on one, the programs are built and the draws that every first frame
-    // makes (the shadow map, the sky, the 2D batch) are made once on a thread that holds the
-    // window's context while the scene loads. A second context would not do: the driver keeps
-    // that code per context. Every entry that calls GL waits for the thread first.
-    void warmUp();
-    void awaitWarmUp();
-    bool buildPrograms(std::string* error);
-    std::string warmUpError_;
-    // The programs did not build on the warm-up's thread: nothing is drawn.
-    bool broken_ = false;
-    TextureHandle makeTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels);
-    void dropTexture(TextureHandle t);
     void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
     gl::LitVariant litVariant(const DrawItem& it) const;
-    // Null when the state's program does not build; the reason goes to `error`, else to the log.
-    Program* useLit(const gl::LitVariant& v, std::string* error = nullptr);
+    Program* useLit(const gl::LitVariant& v);
     void useProgram(GLuint id);
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
     GLuint textureFor(const Res<Texture>& t);
@@ -374,7 +352,6 @@ private:
 };
 
 GlBackend::~GlBackend() {
-    awaitWarmUp();
     releaseTargets();
     meshes_.clear();
     glDeleteBuffers(1, &instanceVbo_);
@@ -405,6 +382,21 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     software_ = softwareRenderer();
     shadowSize_ = software_ ? kSoftwareShadowMapSize : kShadowMapSize;
     shadowDrawn_ = {0, 0, shadowSize_, shadowSize_};
+    struct {
+        Program* p;
+        const gl::ShaderSource* s;
+    } programs[] = {{&sky_, &gl::kSkyShader}, {&sun_, &gl::kSunShader}, {&particle_, &gl::kParticleShader},
+                    {&overlay_, &gl::kOverlayShader}, {&overlayPlain_, &gl::kOverlayPlainShader},
+                    {&depth_, &gl::kDepthShader}};
+    for (auto& e : programs) {
+        e.p->id = gl::buildProgram(*e.s, dialect_, error);
+        if (!e.p->id) return false;
+    }
+    // The lit program's plainest state proves the source compiles here; the rest follow on use.
+    if (!useLit({false, false, 0, 0, false})) {
+        if (error) *error = "the lit program does not compile";
+        return false;
+    }
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
     glGenBuffers(1, &shadowInstanceVbo_);
@@ -479,100 +471,7 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
         if (error) *error = "cannot make the frame buffer";
         return false;
     }
-    if (software_ && window_->lendContext([this] {
-            if (buildPrograms(&warmUpError_)) warmUp();
-        }))
-        return true;
-    return buildPrograms(error);
-}
-
-bool GlBackend::buildPrograms(std::string* error) {
-    struct {
-        Program* p;
-        const gl::ShaderSource* s;
-    } programs[] = {{&sky_, &gl::kSkyShader}, {&sun_, &gl::kSunShader}, {&particle_, &gl::kParticleShader},
-                    {&overlay_, &gl::kOverlayShader}, {&overlayPlain_, &gl::kOverlayPlainShader},
-                    {&depth_, &gl::kDepthShader}};
-    for (auto& e : programs) {
-        e.p->id = gl::buildProgram(*e.s, dialect_, error);
-        if (!e.p->id) return false;
-    }
-    // The lit program's plainest state proves the source compiles here; the rest follow on use.
-    if (!useLit({false, false, 0, 0, false}, error)) {
-        if (error) *error = "the lit program does not compile: " + *error;
-        return false;
-    }
     return true;
-}
-
-void GlBackend::awaitWarmUp() {
-    if (!window_ || !window_->contextLent()) return;
-    window_->takeContext();
-    broken_ = !warmUpError_.empty();
-}
-
-bool GlBackend::usable(std::string* why) {
-    awaitWarmUp();
-    if (broken_ && why) *why = warmUpError_;
-    return !broken_;
-}
-
-void GlBackend::warmUp() {
-    // One triangle squeezed to a point: the programs and states below are built, no pixel changes.
-    GpuGeometry geometry;
-    const GpuVertex vertices[3] = {};
-    const GLuint indices[3] = {0, 1, 2};
-    glBindBuffer(GL_ARRAY_BUFFER, geometry.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-    GLuint instances = 0;
-    glGenBuffers(1, &instances);
-    glBindBuffer(GL_ARRAY_BUFFER, instances);
-    const InstanceData instance{};
-    glBufferData(GL_ARRAY_BUFFER, sizeof instance, &instance, GL_STATIC_DRAW);
-
-    // The sun's shadow map.
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    shadowPassState(Mat4(1));
-    glBindVertexArray(geometry.vao);
-    pointInstances(instances, 0);
-    glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
-    endShadowPass();
-    glDisable(GL_DEPTH_TEST);
-
-    // The sky, whose triangle covers the view whatever its vertices: scissored to nothing.
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-    glViewport(0, 0, fbWidth_, fbHeight_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 0, 0);
-    useProgram(sky_.id);
-    skyState();
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-
-    // The 2D batch over the frame: plain colour, and each kind of picture.
-    overlayState();
-    const Vertex2D corners[3] = {};
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
-    useProgram(overlayPlain_.id);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    for (const TextureFormat format : {TextureFormat::Rgba8, TextureFormat::Alpha8}) {
-        const std::uint8_t texel[4] = {};
-        const TextureHandle picture = makeTexture(1, 1, format, texel);
-        useProgram(overlay_.id);
-        glBindTexture(GL_TEXTURE_2D, overlayTextures_[picture].tex);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        dropTexture(picture);
-    }
-    glDisable(GL_BLEND);
-
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteBuffers(1, &instances);
-    glFlush();
 }
 
 void GlBackend::releaseTargets() {
@@ -744,7 +643,7 @@ void GlBackend::useProgram(GLuint id) {
     if (id != currentProgram_) glUseProgram(currentProgram_ = id);
 }
 
-Program* GlBackend::useLit(const gl::LitVariant& v, std::string* failure) {
+Program* GlBackend::useLit(const gl::LitVariant& v) {
     const int index = gl::litVariantIndex(v);
     Program& p = lit_[static_cast<std::size_t>(index)];
     if (!p.id) {
@@ -752,8 +651,7 @@ Program* GlBackend::useLit(const gl::LitVariant& v, std::string* failure) {
         std::string error;
         p.id = gl::buildProgram(gl::kLitShader, dialect_, gl::litDefines(v), &error);
         if (!p.id) {
-            if (failure) *failure = error;
-            else Log::line("lit program: " + error);
+            Log::line("lit program: " + error);
             litFailed_[static_cast<std::size_t>(index)] = true;
             return nullptr;
         }
@@ -788,9 +686,7 @@ Program* GlBackend::useLit(const gl::LitVariant& v, std::string* failure) {
 }
 
 void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
-    awaitWarmUp();
     stats_ = {};
-    if (broken_) return;
     const int ww = std::max(1, width()), wh = std::max(1, height());
     if (ww != fbWidth_ || wh != fbHeight_ || !targetsReady_) resizeTargets(ww, wh);
     if (!targetsReady_) return;
@@ -1097,7 +993,16 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
         glScissor(clear.x0, clear.y0, std::max(0, clear.x1 - clear.x0), std::max(0, clear.y1 - clear.y0));
     }
     glClear(GL_DEPTH_BUFFER_BIT);
-    shadowPassState(lightViewProj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    // Only the faces turned away from the sun go into the map: closed shapes still cast, their
+    // lit faces cannot shadow themselves, and the open ground (a receiver) costs nothing here.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 2.0f);
+    useProgram(depth_.id);
+    glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     instances_.clear();
     groupItems(shadowItems_, kShadowKeyWords, shadowGroups_);
     appendInstances(shadowItems_, shadowGroups_, false);
@@ -1111,39 +1016,12 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
         glDrawElementsInstanced(GL_TRIANGLES, it.geometry->indexCount, GL_UNSIGNED_INT, nullptr, group.count);
         ++stats_.drawCalls;
     }
-    endShadowPass();
-    return true;
-}
-
-void GlBackend::skyState() {
-    // Drawn on the far plane behind everything already there.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(emptyVao_);
-}
-
-void GlBackend::shadowPassState(const Mat4& lightViewProj) {
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Only the faces turned away from the sun go into the map: closed shapes still cast, their
-    // lit faces cannot shadow themselves, and the open ground (a receiver) costs nothing here.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 2.0f);
-    useProgram(depth_.id);
-    glUniformMatrix4fv(depth_["u_viewProj"], 1, GL_FALSE, glm::value_ptr(lightViewProj));
-}
-
-void GlBackend::endShadowPass() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_SCISSOR_TEST);
+    return true;
 }
 
 void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* sun, float farPlane, const PixelRect& view) {
@@ -1169,7 +1047,12 @@ void GlBackend::drawSky(const Mat4& viewProj, RenderSettings& rs, const Light* s
     glUniform3fv(sky_["u_horizonColor"], 1, glm::value_ptr(rgb(m.getColor("_HorizonColor"))));
     glUniform3fv(sky_["u_groundColor"], 1, glm::value_ptr(rgb(m.getColor("_GroundColor"))));
     glUniform4f(sky_["u_horizonFog"], rs.fogColor.r, rs.fogColor.g, rs.fogColor.b, fogAmount);
-    skyState();
+    // Drawn on the far plane behind everything already there.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
 
@@ -1414,7 +1297,8 @@ void GlBackend::drawParticles(World& w, const Camera& cam, const Mat4& viewProj)
     glDisable(GL_BLEND);
 }
 
-void GlBackend::overlayState() {
+void GlBackend::drawOverlay(const Batch2D& b) {
+    if (b.commands().empty()) return;
     for (Program* p : {&overlayPlain_, &overlay_}) {
         useProgram(p->id);
         glUniform2f((*p)["u_screen"], static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
@@ -1423,16 +1307,11 @@ void GlBackend::overlayState() {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(overlayVao_);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glBufferData(GL_ARRAY_BUFFER, b.vertices().size() * sizeof(Vertex2D), b.vertices().data(), GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
-
-void GlBackend::drawOverlay(const Batch2D& b) {
-    if (b.commands().empty()) return;
-    overlayState();
-    glBufferData(GL_ARRAY_BUFFER, b.vertices().size() * sizeof(Vertex2D), b.vertices().data(), GL_STREAM_DRAW);
     for (const auto& c : b.commands()) {
         if (c.count == 0) continue;
         if (c.scissor) {
@@ -1462,7 +1341,6 @@ void GlBackend::drawOverlay(const Batch2D& b) {
 }
 
 bool GlBackend::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    awaitWarmUp();
     if (!haveFrame_) return false;
     width = fbWidth_;
     height = fbHeight_;
@@ -1485,11 +1363,6 @@ bool GlBackend::readPixels(std::vector<std::uint8_t>& rgba, int& width, int& hei
 }
 
 TextureHandle GlBackend::createTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels) {
-    awaitWarmUp();
-    return makeTexture(width, height, format, pixels);
-}
-
-TextureHandle GlBackend::makeTexture(int width, int height, TextureFormat format, std::span<const std::uint8_t> pixels) {
     OverlayTexture t;
     t.format = format;
     glGenTextures(1, &t.tex);
@@ -1515,7 +1388,6 @@ TextureHandle GlBackend::makeTexture(int width, int height, TextureFormat format
 }
 
 void GlBackend::updateTexture(TextureHandle h, int x, int y, int width, int height, std::span<const std::uint8_t> pixels) {
-    awaitWarmUp();
     auto it = overlayTextures_.find(h);
     if (it == overlayTextures_.end()) return;
     const bool rgbaFormat = it->second.format == TextureFormat::Rgba8;
@@ -1526,11 +1398,6 @@ void GlBackend::updateTexture(TextureHandle h, int x, int y, int width, int heig
 }
 
 void GlBackend::destroyTexture(TextureHandle h) {
-    awaitWarmUp();
-    dropTexture(h);
-}
-
-void GlBackend::dropTexture(TextureHandle h) {
     auto it = overlayTextures_.find(h);
     if (it == overlayTextures_.end()) return;
     glDeleteTextures(1, &it->second.tex);

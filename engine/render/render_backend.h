@@ -49,9 +49,6 @@ public:
     virtual bool fullscreen() const { return false; }
     // The window, for the input module; null without one.
     virtual Window* window() { return nullptr; }
-    // Whether frames can be drawn: false (with the reason) when the work the renderer started at its
-    // opening and left to a thread failed. Waits for that work.
-    virtual bool usable(std::string* /*why*/) { return true; }
 
     const FrameStats& stats() const { return stats_; }
 

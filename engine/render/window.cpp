@@ -59,46 +59,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return w;
 }
 
-namespace {
-int runLent(void* data) {
-    auto* w = static_cast<Window*>(data);
-    w->runLentWork();
-    return 0;
-}
-}  // namespace
-
-bool Window::lendContext(std::function<void()> work) {
-    if (lent_ || !context_) return false;
-    if (SDL_GL_MakeCurrent(win(window_), nullptr) != 0) return false;
-    lentWork_ = std::move(work);
-    // An SDL thread, so that what SDL keeps per thread (the current context, the last error) is
-    // freed when it ends.
-    lent_ = SDL_CreateThread(runLent, "gl warm-up", this);
-    if (!lent_) {
-        lentWork_ = nullptr;
-        SDL_GL_MakeCurrent(win(window_), context_);
-        return false;
-    }
-    return true;
-}
-
-void Window::runLentWork() {
-    if (SDL_GL_MakeCurrent(win(window_), context_) == 0) {
-        lentWork_();
-        SDL_GL_MakeCurrent(win(window_), nullptr);
-    }
-    lentWork_ = nullptr;
-}
-
-void Window::takeContext() {
-    if (!lent_) return;
-    SDL_WaitThread(static_cast<SDL_Thread*>(lent_), nullptr);
-    lent_ = nullptr;
-    SDL_GL_MakeCurrent(win(window_), context_);
-}
-
 Window::~Window() {
-    takeContext();
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(win(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

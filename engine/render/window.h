@@ -1,7 +1,6 @@
 // The game's window with its OpenGL 3.3 core context (SDL2).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,23 +48,11 @@ public:
     unsigned id() const;
     const std::string& videoDriver() const { return driver_; }
 
-    // Lends the context to a thread of its own, which runs `work` with it current and gives it
-    // back: until takeContext, the calling thread must make no GL call. False (and nothing run)
-    // where the context cannot move between threads.
-    bool lendContext(std::function<void()> work);
-    // Waits for a lent context to come back and makes it current here again; nothing when none is out.
-    void takeContext();
-    bool contextLent() const { return lent_ != nullptr; }
-    // The lent thread's body (public for SDL's thread entry).
-    void runLentWork();
-
 private:
     void* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
     std::string driver_;
-    void* lent_ = nullptr;  // the thread holding the context
-    std::function<void()> lentWork_;
 };
 
 }  // namespace mt

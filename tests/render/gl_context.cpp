@@ -97,17 +97,13 @@ RenderBackend* sharedGlBackend(std::string* why) {
         }
     }
     if (!backend && why) *why = failure;
-    // The tests call GL themselves too: the context comes back from the renderer's warm-up first.
-    if (backend && !backend->usable(&failure)) backend.reset();
     return backend.get();
 }
 
 std::unique_ptr<RenderBackend> openGlBackend(bool gles, std::string* error) {
     WindowOptions o = options(offscreenWorks);
     o.gles = gles;
-    auto made = makeGlBackend(o, error);
-    if (made && !made->usable(error)) made.reset();
-    return made;
+    return makeGlBackend(o, error);
 }
 
 void releaseSharedGlBackend() {
