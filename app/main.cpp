@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <stdlib.h>
 
 #include <iostream>
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     mt::flushDenormals();
     mt::AppOptions options;
     if (auto exitCode = mt::parseCommandLine(argc, argv, options, std::cout, std::cerr)) return *exitCode;
+    // The game takes no typed text, so the input method X opens with the window need not read the
+    // locale's table of compose sequences (thousands of lines, a tenth of the start before the
+    // window). Set before any thread starts; a table the player chose is kept.
+    if (!options.headless) setenv("XCOMPOSEFILE", "/dev/null", 0);
     mt::GameApp app(std::move(options));
     return app.run();
 }
