@@ -211,9 +211,10 @@ void GameApp::buildServices() {
     const std::filesystem::path content = options_.content.empty() ? defaultContentFolder() : options_.content;
     // A run that will end at once for want of a display starts none of the window's work.
     const bool window = !options_.headless && displayOrDriver();
-    // One thread for all of it, in the order the start takes them: each thread that allocates
-    // gets a malloc arena of its own, which keeps what it freed for the rest of the run (four
-    // threads kept 4 … 6 MiB more at a ride's peak than one).
+    // Two threads, each in the order the start takes its jobs: the UI's fonts and pictures and the
+    // ground pictures on one, the sound device and the models on the other. With one heap for
+    // every thread (see main) a second thread keeps no memory of its own, and one thread alone
+    // took as long as the main thread's window.
     const bool soundDevice = window || (options_.headless && options_.headlessSound);
     std::packaged_task<std::shared_ptr<FontLibrary>()> fonts([settings = FontSettings{options_.font, content / "resources"}] {
         auto library = std::make_shared<FontLibrary>(settings);
@@ -233,19 +234,18 @@ void GameApp::buildServices() {
         pendingModels_ = models.get_future();
     }
     if (soundDevice) pendingAudio_ = device.get_future();
+    if (window)
+        startWork_ = std::async(std::launch::async, [fonts = std::move(fonts), pictures = std::move(pictures),
+                                                     textures = std::move(textures)]() mutable {
+            fonts();
+            pictures();
+            textures();
+        });
     if (window || soundDevice)
-        startWork_ = std::async(std::launch::async, [window, soundDevice, fonts = std::move(fonts), pictures = std::move(pictures),
-                                                     device = std::move(device), textures = std::move(textures),
-                                                     models = std::move(models)]() mutable {
-            if (window) {
-                fonts();
-                pictures();
-            }
+        startDevice_ = std::async(std::launch::async, [window, soundDevice, device = std::move(device),
+                                                       models = std::move(models)]() mutable {
             if (soundDevice) device();
-            if (window) {
-                textures();
-                models();
-            }
+            if (window) models();
         });
     std::filesystem::path prefsFile = options_.prefs;
     if (prefsFile.empty()) {

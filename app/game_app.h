@@ -121,8 +121,9 @@ private:
     std::future<std::shared_ptr<FontLibrary>> pendingFonts_;
     std::future<std::unordered_map<std::string, DrawnPicture>> pendingPictures_;
     std::future<std::unique_ptr<OpenAlBackend>> pendingAudio_;
-    // The thread that makes them; last, so that it is joined before the results it fills go.
+    // The threads that make them; last, so that they are joined before the results they fill go.
     std::future<void> startWork_;
+    std::future<void> startDevice_;
     long long framesRun_ = 0;
     // The scenes entered, in order, for the run report.
     std::vector<std::string> scenesEntered_;
