@@ -259,7 +259,7 @@ private:
     void drawParticles(World& w, const Camera& cam, const Mat4& viewProj);
     void drawOverlay(const Batch2D& b);
     void setSceneUniforms(Program& p, const Vec3& camPos, const RenderSettings& rs);
-    gl::LitVariant litVariant(const DrawItem& it) const;
+    gl::LitVariant litVariant(const DrawItem& it, bool twoSided) const;
     Program* useLit(const gl::LitVariant& v);
     void useProgram(GLuint id);
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
@@ -629,8 +629,9 @@ void GlBackend::setSceneUniforms(Program& p, const Vec3& camPos, const RenderSet
     glUniform3f(p["u_fogParams"], rs.fogDensity, rs.fogStartDistance, rs.fogEndDistance);
 }
 
-gl::LitVariant GlBackend::litVariant(const DrawItem& it) const {
+gl::LitVariant GlBackend::litVariant(const DrawItem& it, bool twoSided) const {
     gl::LitVariant v;
+    v.twoSided = twoSided;
     v.textured = it.texture != white_;
     v.unlit = it.renderer->activeMaterial().shading == Shading::UnlitVertexColor;
     v.shadowTaps = shadowsOn_ ? (software_ ? 1 : 4) : 0;
@@ -1198,7 +1199,7 @@ void GlBackend::drawMeshes(const std::vector<DrawItem>& items, const std::vector
     for (const DrawGroup& group : groups) {
         const DrawItem& it = items[group.first];
         const Material& m = it.renderer->activeMaterial();
-        Program* lit = useLit(litVariant(it));
+        Program* lit = useLit(litVariant(it, blended));
         if (!lit) continue;
         if (const GLenum f = it.mirrored ? GL_CCW : GL_CW; f != front) glFrontFace(front = f);
         glUniform4f((*lit)["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);
@@ -1238,7 +1239,7 @@ void GlBackend::drawSingleLayer(const std::vector<DrawItem>& items, const std::v
         for (const DrawGroup& group : groups) {
             const DrawItem& it = items[group.first];
             const Material& m = it.renderer->activeMaterial();
-            Program* lit = useLit(litVariant(it));
+            Program* lit = useLit(litVariant(it, false));
             if (!lit) continue;
             glFrontFace(it.mirrored ? GL_CCW : GL_CW);
             glUniform4f((*lit)["u_color"], m.color.r, m.color.g, m.color.b, m.color.a);

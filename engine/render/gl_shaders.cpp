@@ -26,12 +26,15 @@ out vec4 v_color;
 out vec2 v_uv;
 #if MT_SHADOW_TAPS > 0 && !MT_UNLIT
 // The sun's box is orthographic, so a point's place in the shadow map is linear in the point and
-// is found at the vertices: the point itself and the normal's offset against acne, which a pixel
-// turns round on a back face.
+// is found at the vertices, moved along the normal against acne. Drawn with back faces culled, a
+// pixel is always on a front face and takes the sum; a two-sided draw keeps the offset apart for
+// a back face to turn round.
 uniform mat4 u_shadowMatrix;
 uniform vec3 u_shadowParams;  // texel size, normal offset, fade start (fraction of the map's half size)
 out vec3 v_shadowCoord;
+#if MT_TWO_SIDED
 out vec3 v_shadowOffset;
+#endif
 #endif
 void main() {
     vec4 wp = a_model * vec4(a_position, 1.0);
@@ -40,8 +43,13 @@ void main() {
     v_color = a_color;
     v_uv = a_uv * u_uvTransform.xy + u_uvTransform.zw;
 #if MT_SHADOW_TAPS > 0 && !MT_UNLIT
+    vec3 offset = mat3(u_shadowMatrix) * (normalize(v_normal) * u_shadowParams.y);
+#if MT_TWO_SIDED
     v_shadowCoord = (u_shadowMatrix * wp).xyz;
-    v_shadowOffset = mat3(u_shadowMatrix) * (normalize(v_normal) * u_shadowParams.y);
+    v_shadowOffset = offset;
+#else
+    v_shadowCoord = (u_shadowMatrix * wp).xyz + offset;
+#endif
 #endif
     gl_Position = u_viewProj * wp;
 }
@@ -61,7 +69,7 @@ void main() {
     "}\n"
 
 // Compiled once per state in use (see LitVariant): MT_TEXTURED, MT_UNLIT, MT_SHADOW_TAPS (0, 1
-// or 4), MT_FOG (the fog mode) and MT_POINT_LIGHTS are fixed in each program, so a software
+// or 4), MT_FOG (the fog mode), MT_POINT_LIGHTS and MT_TWO_SIDED are fixed in each program, so a software
 // renderer, which runs every branch of a shader for every pixel, does only the work in use.
 const char* kLitFragment = R"(
 in vec3 v_worldPos;
@@ -87,10 +95,16 @@ layout(location = 0) out vec4 o_color;
 )" MT_FOG_GLSL R"(
 #if MT_SHADOW_TAPS > 0
 in vec3 v_shadowCoord;
+#if MT_TWO_SIDED
 in vec3 v_shadowOffset;
+#endif
 // 1 in full sun, 0 in shadow; four filtered taps soften the edge (one on a software renderer).
 float sunVisibility() {
+#if MT_TWO_SIDED
     vec3 q = gl_FrontFacing ? v_shadowCoord + v_shadowOffset : v_shadowCoord - v_shadowOffset;
+#else
+    vec3 q = v_shadowCoord;
+#endif
     vec2 edge = abs(q.xy * 2.0 - 1.0);
     float reach = max(edge.x, edge.y);
     if (reach >= 1.0 || q.z >= 1.0) return 1.0;
@@ -117,7 +131,9 @@ void main() {
     vec3 rgb = mix(base.rgb, u_tint.rgb, u_tint.a);
 #if !MT_UNLIT
     vec3 n = normalize(v_normal);
+#if MT_TWO_SIDED
     if (!gl_FrontFacing) n = -n;
+#endif
     // Soft hemispherical ambient: sky from above, ground bounce from below.
     vec3 light = n.y >= 0.0 ? mix(u_ambientEquator, u_ambientSky, n.y)
                             : mix(u_ambientEquator, u_ambientGround, -n.y);
@@ -342,6 +358,7 @@ std::string litDefines(const LitVariant& v) {
     s += "#define MT_SHADOW_TAPS " + std::to_string(v.unlit ? 0 : v.shadowTaps) + "\n";
     s += "#define MT_FOG " + std::to_string(v.fogMode) + "\n";
     s += "#define MT_POINT_LIGHTS " + std::to_string(!v.unlit && v.pointLights ? 1 : 0) + "\n";
+    s += "#define MT_TWO_SIDED " + std::to_string(!v.unlit && v.twoSided ? 1 : 0) + "\n";
     return s;
 }
 
@@ -349,12 +366,13 @@ int litVariantIndex(const LitVariant& v) {
     const int taps = v.unlit ? 0 : v.shadowTaps >= 4 ? 2 : v.shadowTaps > 0 ? 1 : 0;
     const int fog = v.fogMode >= 0 && v.fogMode <= 3 ? v.fogMode : 0;
     const int points = !v.unlit && v.pointLights ? 1 : 0;
-    return (((((v.textured ? 1 : 0) * 2 + (v.unlit ? 1 : 0)) * 3 + taps) * 4 + fog) * 2) + points;
+    const int sides = !v.unlit && v.twoSided ? 1 : 0;
+    return ((((((v.textured ? 1 : 0) * 2 + (v.unlit ? 1 : 0)) * 3 + taps) * 4 + fog) * 2) + points) * 2 + sides;
 }
 
 // The lit programs a level or the proving ground draws with: textured or plain, in sun with
 // shadows (one tap on a software renderer, four elsewhere) or without, under linear fog or none,
-// without point lights. A warm-up compiles these before the first frame needs them.
+// without point lights, opaque (one-sided). A warm-up compiles these before the first frame needs them.
 std::vector<LitVariant> commonLitVariants(bool software) {
     std::vector<LitVariant> out;
     for (const bool textured : {false, true})
@@ -369,7 +387,8 @@ std::vector<LitVariant> everyLitVariant() {
         for (const bool unlit : {false, true})
             for (const int taps : {0, 1, 4})
                 for (const int fog : {0, 1, 2, 3})
-                    for (const bool points : {false, true}) out.push_back({textured, unlit, taps, fog, points});
+                    for (const bool points : {false, true})
+                        for (const bool twoSided : {false, true}) out.push_back({textured, unlit, taps, fog, points, twoSided});
     return out;
 }
 

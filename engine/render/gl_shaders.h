@@ -37,9 +37,10 @@ struct LitVariant {
     int shadowTaps = 0;     // the sun's shadow map: 0 none, 1 or 4 filtered taps
     int fogMode = 0;        // 0 none, else FogMode's value
     bool pointLights = false;
+    bool twoSided = false;  // drawn without culling (blended): a back face turns its normal round
     bool operator==(const LitVariant&) const = default;
 };
-constexpr int kLitVariantCount = 2 * 2 * 3 * 4 * 2;
+constexpr int kLitVariantCount = 2 * 2 * 3 * 4 * 2 * 2;
 // 0 … kLitVariantCount − 1; states that compile to the same program (an unlit one's shadows) share it.
 int litVariantIndex(const LitVariant& v);
 std::string litDefines(const LitVariant& v);

@@ -382,6 +382,24 @@ TEST_F(RenderPixels, VertexColourAlphaBlendsOverWhatIsBehind) {
     }
 }
 
+// A translucent sheet is drawn from both sides: seen from below, its underside is lit by a sun
+// shining up at it and not by one shining onto its top.
+TEST_F(RenderPixels, ATranslucentSheetSeenFromBelowIsLitFromItsOwnSide) {
+    Camera* cam = camera({0, -3, -2}, {0, 0, 0});
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    MeshRenderer* sheet = solid("plane", {0, 0, 0}, Color::white(), {10, 1, 10});
+    sheet->material.transparent = true;
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 1);
+    sun->transform().setEulerAngles({-90, 0, 0});  // straight up, onto the underside
+    draw();
+    const float fromBelow = luminance(centre());
+    sun->transform().setEulerAngles({90, 0, 0});  // straight down, onto the top
+    draw();
+    const float fromAbove = luminance(centre());
+    EXPECT_GT(fromBelow, fromAbove + 0.3f);
+}
+
 // A translucent body (a ghost) is one surface: where its parts and their far sides lie behind
 // one another, the picture behind it is blended once, and its tint replaces its own colour.
 TEST_F(RenderPixels, ASingleLayerBodyBlendsOnceWhateverLiesBehindItsFrontFace) {
