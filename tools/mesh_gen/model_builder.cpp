@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace mt::tools {
@@ -22,21 +23,73 @@ Quat fromTo(const Vec3& a, const Vec3& b) {
 
 float signedPow(float v, float e) { return std::copysign(std::pow(std::abs(v), e), v); }
 
+// Half a pixel of departure from the full model is a silhouette step no one sees.
+constexpr float kHalfPixel = 0.5f;
+// A level that saves less than this share of the triangles of the level before is not worth a
+// switch.
+constexpr float kWorthwhile = 0.85f;
+
 }  // namespace
 
 void ModelBuilder::part(const std::string& name, const Finish& finish) {
-    for (std::size_t i = 0; i < parts_.size(); ++i)
-        if (parts_[i].name == name) {
+    std::vector<Part>& parts = levels_[static_cast<std::size_t>(level_)].parts;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].name == name) {
             current_ = static_cast<int>(i);
             return;
         }
-    parts_.push_back(Part{name, finish, {}, {}, {}});
-    current_ = static_cast<int>(parts_.size()) - 1;
+    parts.push_back(Part{name, finish, {}, {}, {}});
+    current_ = static_cast<int>(parts.size()) - 1;
+}
+
+void ModelBuilder::level(int k, float pixels) {
+    k = std::max(0, k);
+    if (static_cast<std::size_t>(k) >= levels_.size()) levels_.resize(static_cast<std::size_t>(k) + 1);
+    level_ = k;
+    current_ = -1;
+    Level& l = levels_[static_cast<std::size_t>(k)];
+    l.pixels = k == 0 ? 0 : pixels;
+    l.allowed = 0;
+    if (k > 0 && pixels > 0) {
+        // The full model's bounding sphere, as the renderer measures it: the half diagonal of its box.
+        Vec3 lo(1e9f), hi(-1e9f);
+        for (const Part& p : levels_.front().parts)
+            for (const Vec3& v : p.positions) {
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
+            }
+        if (lo.x <= hi.x) l.allowed = kHalfPixel * glm::length(hi - lo) / pixels;
+    }
+}
+
+int ModelBuilder::round(float radius, int full) {
+    full = std::max(3, full);
+    const Level& l = levels_[static_cast<std::size_t>(level_)];
+    // A circle drawn with n segments lies at most r (1 - cos(pi / n)) inside the true one.
+    auto apart = [&](int n) { return radius * (std::cos(kPi / static_cast<float>(full)) - std::cos(kPi / static_cast<float>(n))); };
+    int n = full;
+    if (level_ > 0)
+        while (n > 3 && apart(n - 1) <= l.allowed) --n;
+    note(apart(n));
+    return n;
+}
+
+bool ModelBuilder::keep(float height) {
+    if (level_ == 0 || height > levels_[static_cast<std::size_t>(level_)].allowed) return true;
+    note(height);
+    return false;
+}
+
+void ModelBuilder::note(float departure) {
+    Level& l = levels_[static_cast<std::size_t>(level_)];
+    if (departure <= l.departure) return;
+    l.departure = departure;
+    l.worstPart = current_ < 0 ? std::string() : l.parts[static_cast<std::size_t>(current_)].name;
 }
 
 ModelBuilder::Part& ModelBuilder::current() {
     if (current_ < 0) part("part", Finish{Color::white()});
-    return parts_[static_cast<std::size_t>(current_)];
+    return levels_[static_cast<std::size_t>(level_)].parts[static_cast<std::size_t>(current_)];
 }
 
 std::uint32_t ModelBuilder::vertex(const Vec3& p, const Vec3& n) {
@@ -170,10 +223,39 @@ void ModelBuilder::box(const Pose& pose, Vec3 size) {
         }
 }
 
-std::size_t ModelBuilder::triangleCount() const {
+std::size_t ModelBuilder::triangles(const Level& l) {
     std::size_t n = 0;
-    for (const Part& p : parts_) n += p.indices.size() / 3;
+    for (const Part& p : l.parts) n += p.indices.size() / 3;
     return n;
+}
+
+std::size_t ModelBuilder::triangleCount() const { return triangles(levels_.front()); }
+
+std::vector<const ModelBuilder::Level*> ModelBuilder::keptLevels() const {
+    std::vector<const Level*> kept{&levels_.front()};
+    for (std::size_t k = 1; k < levels_.size(); ++k) {
+        const Level& l = levels_[k];
+        const std::size_t n = triangles(l);
+        if (n == 0 || !(l.pixels > 0) || static_cast<float>(n) > kWorthwhile * static_cast<float>(triangles(*kept.back())))
+            continue;
+        if (kept.size() > 1 && !(l.pixels < kept.back()->pixels)) continue;
+        kept.push_back(&l);
+    }
+    return kept;
+}
+
+std::string ModelBuilder::levelSummary() const {
+    std::string s;
+    for (const Level* l : keptLevels()) {
+        char buf[96];
+        if (l == &levels_.front())
+            std::snprintf(buf, sizeof buf, "%zu triangles", triangles(*l));
+        else
+            std::snprintf(buf, sizeof buf, ", %zu up to %.0f px (%.1f mm off", triangles(*l), l->pixels, l->departure * 1000);
+        s += buf;
+        if (l != &levels_.front()) s += l->worstPart.empty() ? ")" : ", " + l->worstPart + ")";
+    }
+    return s;
 }
 
 bool ModelBuilder::write(const std::string& file) const {
@@ -189,71 +271,88 @@ bool ModelBuilder::write(const std::string& file) const {
         std::memcpy(buffer.data.data() + at, data, bytes);
         return at;
     };
-    tinygltf::Mesh mesh;
-    mesh.name = "model";
-    for (const Part& p : parts_) {
-        if (p.indices.empty()) continue;
-        // glTF is right-handed: x mirrored, winding turned.
-        std::vector<float> pos, nor;
-        Vec3 lo(1e9f), hi(-1e9f);
-        for (std::size_t i = 0; i < p.positions.size(); ++i) {
-            const Vec3 v(-p.positions[i].x, p.positions[i].y, p.positions[i].z);
-            lo = glm::min(lo, v);
-            hi = glm::max(hi, v);
-            pos.insert(pos.end(), {v.x, v.y, v.z});
-            nor.insert(nor.end(), {-p.normals[i].x, p.normals[i].y, p.normals[i].z});
-        }
-        std::vector<std::uint32_t> idx;
-        for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
-            idx.insert(idx.end(), {p.indices[i], p.indices[i + 2], p.indices[i + 1]});
+    const std::vector<const Level*> kept = keptLevels();
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        tinygltf::Mesh mesh;
+        mesh.name = k == 0 ? "model" : "model lod " + std::to_string(k);
+        for (const Part& p : kept[k]->parts) {
+            if (p.indices.empty()) continue;
+            // glTF is right-handed: x mirrored, winding turned.
+            std::vector<float> pos, nor;
+            Vec3 lo(1e9f), hi(-1e9f);
+            for (std::size_t i = 0; i < p.positions.size(); ++i) {
+                const Vec3 v(-p.positions[i].x, p.positions[i].y, p.positions[i].z);
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
+                pos.insert(pos.end(), {v.x, v.y, v.z});
+                nor.insert(nor.end(), {-p.normals[i].x, p.normals[i].y, p.normals[i].z});
+            }
+            std::vector<std::uint32_t> idx;
+            for (std::size_t i = 0; i + 2 < p.indices.size(); i += 3)
+                idx.insert(idx.end(), {p.indices[i], p.indices[i + 2], p.indices[i + 1]});
 
-        auto view = [&](const void* data, std::size_t bytes, int target) {
-            tinygltf::BufferView v;
-            v.buffer = 0;
-            v.byteOffset = append(data, bytes);
-            v.byteLength = bytes;
-            v.target = target;
-            m.bufferViews.push_back(v);
-            return static_cast<int>(m.bufferViews.size()) - 1;
-        };
-        auto accessor = [&](int viewIndex, int componentType, int type, std::size_t count) {
-            tinygltf::Accessor a;
-            a.bufferView = viewIndex;
-            a.componentType = componentType;
-            a.type = type;
-            a.count = count;
-            m.accessors.push_back(a);
-            return static_cast<int>(m.accessors.size()) - 1;
-        };
-        const int posAcc = accessor(view(pos.data(), pos.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, p.positions.size());
-        m.accessors[posAcc].minValues = {lo.x, lo.y, lo.z};
-        m.accessors[posAcc].maxValues = {hi.x, hi.y, hi.z};
-        const int norAcc = accessor(view(nor.data(), nor.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, p.normals.size());
-        const int idxAcc = accessor(view(idx.data(), idx.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
-                                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, idx.size());
-        tinygltf::Material mat;
-        mat.name = p.name;
-        mat.pbrMetallicRoughness.baseColorFactor = {p.finish.color.r, p.finish.color.g, p.finish.color.b,
-                                                    p.finish.color.a};
-        mat.pbrMetallicRoughness.metallicFactor = p.finish.metallic;
-        mat.pbrMetallicRoughness.roughnessFactor = p.finish.roughness;
-        m.materials.push_back(mat);
-        tinygltf::Primitive prim;
-        prim.attributes["POSITION"] = posAcc;
-        prim.attributes["NORMAL"] = norAcc;
-        prim.indices = idxAcc;
-        prim.material = static_cast<int>(m.materials.size()) - 1;
-        prim.mode = TINYGLTF_MODE_TRIANGLES;
-        mesh.primitives.push_back(prim);
+            auto view = [&](const void* data, std::size_t bytes, int target) {
+                tinygltf::BufferView v;
+                v.buffer = 0;
+                v.byteOffset = append(data, bytes);
+                v.byteLength = bytes;
+                v.target = target;
+                m.bufferViews.push_back(v);
+                return static_cast<int>(m.bufferViews.size()) - 1;
+            };
+            auto accessor = [&](int viewIndex, int componentType, int type, std::size_t count) {
+                tinygltf::Accessor a;
+                a.bufferView = viewIndex;
+                a.componentType = componentType;
+                a.type = type;
+                a.count = count;
+                m.accessors.push_back(a);
+                return static_cast<int>(m.accessors.size()) - 1;
+            };
+            const int posAcc = accessor(view(pos.data(), pos.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, p.positions.size());
+            m.accessors[posAcc].minValues = {lo.x, lo.y, lo.z};
+            m.accessors[posAcc].maxValues = {hi.x, hi.y, hi.z};
+            const int norAcc = accessor(view(nor.data(), nor.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                                        TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, p.normals.size());
+            const int idxAcc = accessor(view(idx.data(), idx.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+                                        TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, idx.size());
+            // The levels of a part share its material.
+            int material = 0;
+            while (material < static_cast<int>(m.materials.size()) && m.materials[material].name != p.name) ++material;
+            if (material == static_cast<int>(m.materials.size())) {
+                tinygltf::Material mat;
+                mat.name = p.name;
+                mat.pbrMetallicRoughness.baseColorFactor = {p.finish.color.r, p.finish.color.g, p.finish.color.b,
+                                                            p.finish.color.a};
+                mat.pbrMetallicRoughness.metallicFactor = p.finish.metallic;
+                mat.pbrMetallicRoughness.roughnessFactor = p.finish.roughness;
+                m.materials.push_back(mat);
+            }
+            tinygltf::Primitive prim;
+            prim.attributes["POSITION"] = posAcc;
+            prim.attributes["NORMAL"] = norAcc;
+            prim.indices = idxAcc;
+            prim.material = material;
+            prim.mode = TINYGLTF_MODE_TRIANGLES;
+            mesh.primitives.push_back(prim);
+        }
+        m.meshes.push_back(mesh);
+        tinygltf::Node node;
+        node.mesh = static_cast<int>(k);
+        node.name = mesh.name;
+        if (k > 0)
+            node.extras = tinygltf::Value(
+                tinygltf::Value::Object{{"max_pixels", tinygltf::Value(static_cast<double>(kept[k]->pixels))}});
+        m.nodes.push_back(node);
+    }
+    if (kept.size() > 1) {
+        tinygltf::Value::Array ids;
+        for (std::size_t k = 1; k < kept.size(); ++k) ids.emplace_back(static_cast<int>(k));
+        m.nodes[0].extensions["MSFT_lod"] = tinygltf::Value(tinygltf::Value::Object{{"ids", tinygltf::Value(ids)}});
+        m.extensionsUsed.push_back("MSFT_lod");
     }
     m.buffers.push_back(buffer);
-    m.meshes.push_back(mesh);
-    tinygltf::Node node;
-    node.mesh = 0;
-    node.name = "model";
-    m.nodes.push_back(node);
     scene.nodes.push_back(0);
     m.scenes.push_back(scene);
     m.defaultScene = 0;
