@@ -6,7 +6,8 @@
 //
 // Meshes with the same triangles share one set of buffers, and the opaque objects that share
 // buffers and material are drawn by one instanced call: a level's hundreds of posts, trees and
-// stripes come to a few dozen draws.
+// stripes come to a few dozen draws. A model with levels of detail draws the level made for its
+// size on the screen, and in the sun's shadow map the one made for its size in the map's texels.
 #include <epoxy/gl.h>
 #include "lazy/epoxy.h"
 
@@ -30,6 +31,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/enabled_components.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/level_of_detail.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -796,13 +798,13 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
     const Vec4 planes[6] = {vpT[3] + vpT[0], vpT[3] - vpT[0], vpT[3] + vpT[1],
                             vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
     glActiveTexture(GL_TEXTURE0);
+    const float shadowExtent = std::max(1.0f, rs.shadowDistance);
     forEachEnabled<MeshRenderer>(w, [&](MeshRenderer& r) {
         MeshRenderer* mr = &r;
         if (!cam.cullingMask.contains(mr->gameObject().layer())) return;
         Vec3 shapeScale;
         const std::shared_ptr<Mesh>& mesh = mr->drawMesh(shapeScale);
-        GpuMesh* g = upload(mesh);
-        if (!g) return;
+        if (!mesh || !mesh->drawable()) return;
         Mat4 model = mr->transform().localToWorld();
         if (shapeScale != Vec3(1)) model = model * glm::scale(Mat4(1), shapeScale);
         const Bounds b = mesh->bounds();
@@ -812,13 +814,28 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         const float radius = glm::length(b.size() * 0.5f) * stretch;
         const Material& mat = mr->activeMaterial();
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-        DrawItem item{mr, g->geometry.get(), model, glm::length(centre - camPos), centre, radius, mirrored, 0, {}};
-        const auto geometry = reinterpret_cast<std::uintptr_t>(item.geometry);
-        item.key[0] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(geometry) >> 32);
-        item.key[1] = static_cast<std::uint32_t>(geometry);
+        const float distance = glm::length(centre - camPos);
+        // A model with levels is drawn at the one made for its size in this view; the bounds
+        // above are the full model's, so every level culls and sorts alike.
+        GpuMesh* g = upload(levelFor(mesh, projectedDiameter(radius, distance, cam.fieldOfView, static_cast<float>(vh))));
+        if (!g) return;
+        DrawItem item{mr, g->geometry.get(), model, distance, centre, radius, mirrored, 0, {}};
+        auto setGeometry = [](DrawItem& it, GpuGeometry* geometry) {
+            it.geometry = geometry;
+            const auto address = reinterpret_cast<std::uintptr_t>(geometry);
+            it.key[0] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(address) >> 32);
+            it.key[1] = static_cast<std::uint32_t>(address);
+        };
+        setGeometry(item, item.geometry);
         item.key[2] = mirrored ? 1 : 0;
-        // Casters out of view still throw shadows into it.
-        if (mr->castShadows && !mat.blends() && mat.shading == Shading::Lit) casters_.push_back(item);
+        // Casters out of view still throw shadows into it. In the sun's map a model draws at the
+        // level made for its size there, in texels of the map.
+        if (mr->castShadows && !mat.blends() && mat.shading == Shading::Lit) {
+            casters_.push_back(item);
+            if (!mesh->levels().empty())
+                if (GpuMesh* sg = upload(levelFor(mesh, shadowMapDiameter(radius, shadowExtent, shadowSize_))))
+                    setGeometry(casters_.back(), sg->geometry.get());
+        }
         bool inside = true;
         for (const Vec4& p : planes)
             if (glm::dot(Vec3(p), centre) + p.w < -radius * glm::length(Vec3(p))) {

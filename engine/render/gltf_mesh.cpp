@@ -3,6 +3,8 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -160,6 +162,19 @@ struct Builder {
         }
     }
 
+    std::shared_ptr<Mesh> finish() const {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->setVertices(positions);
+        mesh->setTriangles(triangles);
+        mesh->setColors(colors);
+        mesh->setUvs(uvs);
+        if (anyNormals)
+            mesh->setNormals(normals);
+        else
+            mesh->recalculateNormals();
+        return mesh;
+    }
+
     void addNode(int index, const Mat4& parent, int depth) {
         if (index < 0 || index >= static_cast<int>(model.nodes.size()) || depth > 64) return;
         const tinygltf::Node& n = model.nodes[index];
@@ -169,6 +184,36 @@ struct Builder {
         for (int child : n.children) addNode(child, m, depth + 1);
     }
 };
+
+// The nodes that a node's MSFT_lod extension lists, coarser and coarser; none when it has none.
+std::vector<int> lodNodes(const tinygltf::Model& model, int node) {
+    std::vector<int> ids;
+    if (node < 0 || node >= static_cast<int>(model.nodes.size())) return ids;
+    const auto& ext = model.nodes[node].extensions;
+    const auto it = ext.find("MSFT_lod");
+    if (it == ext.end() || !it->second.Has("ids")) return ids;
+    const tinygltf::Value& list = it->second.Get("ids");
+    if (!list.IsArray()) return ids;
+    for (std::size_t i = 0; i < list.ArrayLen(); ++i) {
+        const tinygltf::Value& v = list.Get(static_cast<int>(i));
+        if (!v.IsNumber()) break;
+        const int id = v.GetNumberAsInt();
+        if (id < 0 || id >= static_cast<int>(model.nodes.size()) || id == node) break;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// The largest size on the screen a level node is made for (its extras' "max_pixels"); 0 when it
+// does not say.
+float levelPixels(const tinygltf::Model& model, int node) {
+    const tinygltf::Value& extras = model.nodes[node].extras;
+    if (!extras.IsObject() || !extras.Has("max_pixels")) return 0;
+    const tinygltf::Value& v = extras.Get("max_pixels");
+    if (!v.IsNumber()) return 0;
+    const double px = v.GetNumberAsDouble();
+    return std::isfinite(px) && px > 0 ? static_cast<float>(px) : 0;
+}
 
 // Pictures are not part of the game's models: the materials' colours are, so images are skipped.
 bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
@@ -190,26 +235,45 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
         if (error) *error = f + ": " + (err.empty() ? "cannot be read" : err);
         return nullptr;
     }
-    Builder b{model, {}, {}, {}, {}, {}};
-    int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    std::vector<int> roots;
+    const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (scene < static_cast<int>(model.scenes.size())) {
-        for (int n : model.scenes[scene].nodes) b.addNode(n, Mat4(1.0f), 0);
+        roots = model.scenes[scene].nodes;
     } else {
-        for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i) b.addNode(i, Mat4(1.0f), 0);
+        for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i) roots.push_back(i);
     }
+    Builder b{model, {}, {}, {}, {}, {}};
+    for (int n : roots) b.addNode(n, Mat4(1.0f), 0);
     if (b.triangles.empty()) {
         if (error) *error = f + ": no triangles";
         return nullptr;
     }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->setVertices(b.positions);
-    mesh->setTriangles(b.triangles);
-    mesh->setColors(b.colors);
-    mesh->setUvs(b.uvs);
-    if (b.anyNormals)
-        mesh->setNormals(b.normals);
-    else
-        mesh->recalculateNormals();
+    std::shared_ptr<Mesh> mesh = b.finish();
+    // The coarser levels: level k of a root node is the k-th node of its MSFT_lod list (a root
+    // without one stands as it is), drawn up to the smallest "max_pixels" of those nodes. The
+    // levels end at the first that lacks its size or its triangles.
+    std::size_t levelCount = 0;
+    for (int n : roots) levelCount = std::max(levelCount, lodNodes(model, n).size());
+    std::vector<MeshLevel> levels;
+    for (std::size_t k = 1; k <= levelCount; ++k) {
+        Builder lb{model, {}, {}, {}, {}, {}};
+        float maxPixels = std::numeric_limits<float>::infinity();
+        bool sized = true;
+        for (int n : roots) {
+            const std::vector<int> ids = lodNodes(model, n);
+            if (k > ids.size()) {
+                lb.addNode(n, Mat4(1.0f), 0);
+                continue;
+            }
+            const float px = levelPixels(model, ids[k - 1]);
+            sized = sized && px > 0;
+            maxPixels = std::min(maxPixels, px);
+            lb.addNode(ids[k - 1], Mat4(1.0f), 0);
+        }
+        if (!sized || lb.triangles.empty() || !std::isfinite(maxPixels)) break;
+        levels.push_back({lb.finish(), maxPixels});
+    }
+    mesh->setLevels(std::move(levels));
     return mesh;
 }
 

@@ -7,6 +7,11 @@
 // material draws in one call with a white material. glTF is right-handed with +z to the front;
 // the game's world is left-handed with +z forward, so x is mirrored and the winding turned on
 // reading (and the same on writing, in the content tools).
+//
+// Levels of detail come in the same file (the MSFT_lod extension): a scene node lists coarser
+// nodes that stand in for it, each with the largest size on the screen it is made for in its
+// extras ("max_pixels", the diameter of the model's bounding sphere in pixels). They become the
+// mesh's levels (Mesh::levels); a reader that ignores them draws the full model.
 #pragma once
 
 #include <filesystem>

@@ -48,6 +48,15 @@ void Mesh::setTriangles(std::span<const int> indices) {
     changed();
 }
 
+void Mesh::setLevels(std::vector<MeshLevel> levels) {
+    levels_.clear();
+    for (MeshLevel& l : levels) {
+        if (!l.mesh || l.mesh.get() == this || l.mesh->triangles().empty() || !(l.maxPixels > 0)) continue;
+        if (!levels_.empty() && !(l.maxPixels < levels_.back().maxPixels)) continue;
+        levels_.push_back(std::move(l));
+    }
+}
+
 void Mesh::recalculateNormals() {
     normals_.assign(vertices_.size(), Vec3(0));
     if (drawable()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,15 @@ struct Bounds {
     Vec3 max{0, 0, 0};
     Vec3 center() const { return (min + max) * 0.5f; }
     Vec3 size() const { return max - min; }
+};
+
+class Mesh;
+
+// A coarser version of a mesh for drawing it small: it stands in while the mesh's bounding
+// sphere spans at most `maxPixels` on the screen (its diameter, in pixels or shadow-map texels).
+struct MeshLevel {
+    std::shared_ptr<Mesh> mesh;
+    float maxPixels = 0;
 };
 
 class Mesh {
@@ -47,6 +57,11 @@ public:
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
 
+    // The coarser levels, finest first with `maxPixels` decreasing (none for most meshes). Levels
+    // out of that order, empty or without a size are left out.
+    void setLevels(std::vector<MeshLevel> levels);
+    const std::vector<MeshLevel>& levels() const { return levels_; }
+
     // Face normals, one per triangle corner averaged per vertex.
     void recalculateNormals();
     Bounds bounds() const;
@@ -70,6 +85,7 @@ private:
     std::vector<Color> colors_;
     std::vector<Vec2> uvs_;
     std::vector<int> triangles_;
+    std::vector<MeshLevel> levels_;
     std::uint64_t id_;
     unsigned version_ = 0;
     mutable bool checked_ = false;
