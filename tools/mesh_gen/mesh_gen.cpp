@@ -2,7 +2,7 @@
 // parts, each in the frame of the prefab object that draws it. Smooth low-poly solids with one
 // material per part, so a model draws in one call.
 //
-//   mesh_gen <resources folder>     writes <folder>/models/*.gltf
+//   mesh_gen <resources folder>     writes <folder>/models/*.glb
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -346,19 +346,19 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "models";
     std::filesystem::create_directories(dir);
     auto out = [&](const char* name) { return (dir / name).string(); };
-    writeModel(out("bike_wheel.gltf"), wheel, {125, 30});
-    writeModel(out("bike_body.gltf"), body, {330, 84});
-    writeModel(out("bike_silencer.gltf"), silencer, {95, 23});
-    writeModel(out("bike_handlebar.gltf"), handlebar, {100, 28});
-    writeModel(out("rider_pelvis.gltf"), pelvis, {70, 17});
-    writeModel(out("rider_torso.gltf"), torso, {100, 25});
-    writeModel(out("rider_helmet.gltf"), helmet, {80, 20});
-    writeModel(out("rider_upper_arm.gltf"), upperArm, {56, 14});
-    writeModel(out("rider_lower_arm.gltf"), lowerArm, {50, 13});
-    writeModel(out("rider_glove.gltf"), glove, {22, 6});
-    writeModel(out("rider_upper_leg.gltf"), upperLeg, {75, 19});
-    writeModel(out("rider_lower_leg.gltf"), lowerLeg, {72, 19});
-    writeModel(out("rider_boot.gltf"), boot, {44, 11});
-    writeModel(out("cone.gltf"), cone, {100, 30});
+    writeModel(out("bike_wheel.glb"), wheel, {125, 30});
+    writeModel(out("bike_body.glb"), body, {330, 84});
+    writeModel(out("bike_silencer.glb"), silencer, {95, 23});
+    writeModel(out("bike_handlebar.glb"), handlebar, {100, 28});
+    writeModel(out("rider_pelvis.glb"), pelvis, {70, 17});
+    writeModel(out("rider_torso.glb"), torso, {100, 25});
+    writeModel(out("rider_helmet.glb"), helmet, {80, 20});
+    writeModel(out("rider_upper_arm.glb"), upperArm, {56, 14});
+    writeModel(out("rider_lower_arm.glb"), lowerArm, {50, 13});
+    writeModel(out("rider_glove.glb"), glove, {22, 6});
+    writeModel(out("rider_upper_leg.glb"), upperLeg, {75, 19});
+    writeModel(out("rider_lower_leg.glb"), lowerLeg, {72, 19});
+    writeModel(out("rider_boot.glb"), boot, {44, 11});
+    writeModel(out("cone.glb"), cone, {100, 30});
     return 0;
 }

@@ -357,7 +357,8 @@ bool ModelBuilder::write(const std::string& file) const {
     m.scenes.push_back(scene);
     m.defaultScene = 0;
     tinygltf::TinyGLTF writer;
-    return writer.WriteGltfSceneToFile(&m, file, true, true, true, false);
+    const bool binary = file.size() > 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
+    return writer.WriteGltfSceneToFile(&m, file, true, true, !binary, binary);
 }
 
 }  // namespace mt::tools
