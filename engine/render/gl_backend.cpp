@@ -1033,6 +1033,7 @@ bool GlBackend::drawShadowMap(const Camera& cam, const Light& sun, float distanc
         pointInstances(shadowInstanceVbo_, group.instance);
         glDrawElementsInstanced(GL_TRIANGLES, it.geometry->indexCount, GL_UNSIGNED_INT, nullptr, group.count);
         ++stats_.drawCalls;
+        stats_.shadowTriangles += it.geometry->indexCount / 3 * group.count;
     }
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);

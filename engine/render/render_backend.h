@@ -18,6 +18,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     int triangles = 0;
+    int shadowTriangles = 0;  // drawn into the sun's shadow map (none when the last map stands)
     int particles = 0;
 };
 

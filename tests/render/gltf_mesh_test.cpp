@@ -30,7 +30,9 @@ std::string base64(const std::vector<unsigned char>& in) {
 
 // One triangle in glTF's right-handed space, counter-clockwise seen from +z (its front), with its
 // normal along +z, in a node moved 2 m up, with a red material.
-std::filesystem::path writeTriangle(const std::filesystem::path& dir) {
+std::filesystem::path writeTriangle(const std::filesystem::path& dir,
+                                    const std::string& nodes = R"([{"mesh":0,"translation":[0,2,0]}])",
+                                    const std::string& name = "tri") {
     const float pos[9] = {1, 0, 0, 0, 1, 0, 0, 0, 0};
     const float nor[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
     const std::uint16_t idx[4] = {2, 0, 1, 0};
@@ -39,7 +41,7 @@ std::filesystem::path writeTriangle(const std::filesystem::path& dir) {
     std::memcpy(bytes.data() + 36, nor, 36);
     std::memcpy(bytes.data() + 72, idx, 8);
     const std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
-      "nodes":[{"mesh":0,"translation":[0,2,0]}],
+      "nodes":)" + nodes + R"(,
       "meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2,"material":0}]}],
       "materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
       "buffers":[{"byteLength":80,"uri":"data:application/octet-stream;base64,)" + base64(bytes) + R"("}],
@@ -49,7 +51,7 @@ std::filesystem::path writeTriangle(const std::filesystem::path& dir) {
                    {"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},
                    {"bufferView":2,"componentType":5123,"count":3,"type":"SCALAR"}]})";
     std::filesystem::create_directories(dir / "models");
-    const auto file = dir / "models" / "tri.gltf";
+    const auto file = dir / "models" / (name + ".gltf");
     std::ofstream(file) << json;
     return file;
 }
@@ -121,3 +123,52 @@ TEST_F(GltfMesh, AFolderOfModelsIsReadByResourceNameLeavingOutWhatCannotBeRead) 
 }
 
 }  // namespace
+
+// Levels of detail in the same file: the scene's node lists coarser nodes (here the same triangle
+// placed higher up, to tell them apart), each with the size it is made for.
+TEST_F(GltfMesh, LevelsListedByTheSceneNodeComeInWithTheirSizes) {
+    const auto levels = writeTriangle(dir, R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[1,2]}}},
+        {"mesh":0,"translation":[0,5,0],"extras":{"max_pixels":40}},
+        {"mesh":0,"translation":[0,9,0],"extras":{"max_pixels":10.5}}])", "levels");
+    std::string error;
+    auto m = loadGltfMesh(levels, &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->vertices()[1], Vec3(0, 1, 0));
+    ASSERT_EQ(m->levels().size(), 2u);
+    EXPECT_EQ(m->levels()[0].maxPixels, 40);
+    EXPECT_EQ(m->levels()[0].mesh->vertices()[1], Vec3(0, 6, 0));
+    EXPECT_EQ(m->levels()[1].maxPixels, 10.5f);
+    EXPECT_EQ(m->levels()[1].mesh->vertices()[1], Vec3(0, 10, 0));
+    EXPECT_EQ(m->levels()[1].mesh->triangleCount(), 1);
+    // Through the resource name as well.
+    auto byName = loadMeshResource(dir, "models/levels", &error);
+    ASSERT_TRUE(byName) << error;
+    EXPECT_EQ(byName->levels().size(), 2u);
+    // A file without levels has none.
+    EXPECT_TRUE(loadGltfMesh(file)->levels().empty());
+}
+
+TEST_F(GltfMesh, LevelsEndAtTheFirstWithoutItsSizeOrOutsideTheFile) {
+    const struct {
+        const char* what;
+        std::string nodes;
+        std::size_t levels;
+    } cases[] = {
+        {"second without a size", R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[1,2]}}},
+            {"mesh":0,"extras":{"max_pixels":40}}, {"mesh":0}])", 1},
+        {"size not a number", R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[1]}}},
+            {"mesh":0,"extras":{"max_pixels":"big"}}])", 0},
+        {"a node that is not there", R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[7]}}}])", 0},
+        {"the node itself", R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[0]}}}])", 0},
+        {"sizes growing", R"([{"mesh":0,"extensions":{"MSFT_lod":{"ids":[1,2]}}},
+            {"mesh":0,"extras":{"max_pixels":10}}, {"mesh":0,"extras":{"max_pixels":40}}])", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto m = loadGltfMesh(writeTriangle(dir, c.nodes, "case"), &error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_EQ(m->triangleCount(), 1);
+        EXPECT_EQ(m->levels().size(), c.levels);
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "engine/core/core.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/level_of_detail.h"
 #include "engine/render/render.h"
 #include "tests/render/gl_context.h"
 
@@ -524,6 +525,46 @@ TEST_F(RenderPixels, ObjectsOfOneMeshAndMaterialDrawTogetherAndKeepTheirOwnPlace
         EXPECT_GT(c.color.r > 0 ? p.r : p.g, 0.3f);
         EXPECT_LT(c.color.r > 0 ? p.g : p.r, kTol);
     }
+}
+
+// A sphere with a near and a far level: the view draws the level made for its size on the
+// screen, the sun's shadow map the one made for its size in the map's texels.
+TEST_F(RenderPixels, AModelDrawsTheLevelMadeForItsSizeHereAndInTheShadowMap) {
+    auto sphereMesh = [](int segments) {
+        Shape s;
+        s.kind = "sphere";
+        s.segments = segments;
+        return buildShapeMesh(s);
+    };
+    const auto full = sphereMesh(32), nearLevel = sphereMesh(16), farLevel = sphereMesh(8);
+    full->setLevels({{nearLevel, 50}, {farLevel, 20}});
+    Camera* cam = camera();
+    MeshRenderer* ball = solid("sphere", {0, 0, 0}, Color::white());
+    ball->setMesh(full);
+    Light* sun = light(LightType::Directional, {0, 0, 0}, Color::white(), 0.6f);
+    sun->transform().setEulerAngles({45, 90, 0});
+    RenderSettings& rs = RenderSettings::of(w);
+    // The ball spans 0.87 * height / (d tan 30°) pixels: 64 px tall at 1.5 m in this 64 px frame.
+    const float radius = glm::length(full->bounds().size()) * 0.5f;
+    const struct {
+        float distance;
+        const std::shared_ptr<Mesh>* seen;
+    } cases[] = {{0.5f, &full}, {1.5f, &full}, {3, &nearLevel}, {12, &farLevel}};
+    // So wide a shadow map that the ball is a few texels there, whatever its size in texels.
+    rs.shadowDistance = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        ball->transform().setPosition({0, 0, c.distance});
+        ASSERT_EQ(levelFor(full, projectedDiameter(radius, c.distance, cam->fieldOfView, static_cast<float>(height))), *c.seen);
+        draw();
+        EXPECT_EQ(gl->stats().triangles, (*c.seen)->triangleCount());
+        EXPECT_EQ(gl->stats().shadowTriangles, farLevel->triangleCount());
+    }
+    // A map a few metres wide shows the ball large: it casts its full shadow.
+    rs.shadowDistance = 4;
+    ball->transform().setPosition({0, 0, 1.5f});
+    draw();
+    EXPECT_EQ(gl->stats().shadowTriangles, full->triangleCount());
 }
 
 TEST_F(RenderPixels, AMeshThatChangesLeavesAnEqualMeshWhereItWas) {
