@@ -240,7 +240,12 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
     if (scene < static_cast<int>(model.scenes.size())) {
         roots = model.scenes[scene].nodes;
     } else {
-        for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i) roots.push_back(i);
+        // Without a scene every node is drawn, but for the ones standing in for another.
+        std::vector<bool> standIn(model.nodes.size());
+        for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i)
+            for (int id : lodNodes(model, i)) standIn[static_cast<std::size_t>(id)] = true;
+        for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i)
+            if (!standIn[static_cast<std::size_t>(i)]) roots.push_back(i);
     }
     Builder b{model, {}, {}, {}, {}, {}};
     for (int n : roots) b.addNode(n, Mat4(1.0f), 0);

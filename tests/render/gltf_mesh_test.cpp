@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,20 @@ TEST_F(GltfMesh, LevelsListedByTheSceneNodeComeInWithTheirSizes) {
     EXPECT_EQ(byName->levels().size(), 2u);
     // A file without levels has none.
     EXPECT_TRUE(loadGltfMesh(file)->levels().empty());
+    // Without a scene every node is drawn but for the ones standing in for another.
+    std::string text;
+    {
+        std::ifstream in(levels);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string scene = R"("scene":0,"scenes":[{"nodes":[0]}],)";
+    ASSERT_NE(text.find(scene), std::string::npos);
+    text.erase(text.find(scene), scene.size());
+    std::ofstream(levels) << text;
+    auto sceneless = loadGltfMesh(levels, &error);
+    ASSERT_TRUE(sceneless) << error;
+    EXPECT_EQ(sceneless->triangleCount(), 1);
+    EXPECT_EQ(sceneless->levels().size(), 2u);
 }
 
 TEST_F(GltfMesh, LevelsEndAtTheFirstWithoutItsSizeOrOutsideTheFile) {
