@@ -1,6 +1,7 @@
 // Writes the game's models: the bike (wheels, body, handlebar, silencer) and the rider's body
 // parts, each in the frame of the prefab object that draws it. Smooth low-poly solids with one
-// material per part, so a model draws in one call.
+// material per part, so a model draws in one call. Each comes with a near and a far level of
+// detail, made for the sizes it has on the screen (see model_builder.h and `writeModel`).
 //
 //   mesh_gen <resources folder>     writes <folder>/models/*.glb
 #include <algorithm>

@@ -11,11 +11,12 @@
 // as further nodes listed in that node's MSFT_lod extension (a reader that does not know it
 // draws the full model); each coarser node's extras give "max_pixels", the size it is made for.
 //
+// Coordinates are the game's own (left-handed, x right, y up, z forward, metres); the writer
+// mirrors x and turns the winding, which is what the game's reader undoes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,6 @@ public:
     // Starts level k, made for the model drawn at most `pixels` across (level 0, the full model,
     // first and without a size); later parts and solids go into it.
     void level(int k, float pixels = 0);
-    int currentLevel() const { return level_; }
     // The segments of a round edge of `radius` that has `full` of them on the full model: the
     // fewest that keep its outline within half a pixel of the full one at this level's size.
     int round(float radius, int full);
@@ -65,8 +65,9 @@ public:
     void box(const Pose& pose, Vec3 size);
 
     bool write(const std::string& file) const;
-    // Of level 0, and of every level kept.
+    // Of the full model.
     std::size_t triangleCount() const;
+    // Each level written: its triangles, its size, how far it strays and where.
     std::string levelSummary() const;
 
 private:
