@@ -799,6 +799,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
                             vpT[3] - vpT[1], vpT[3] + vpT[2], vpT[3] - vpT[2]};
     glActiveTexture(GL_TEXTURE0);
     const float shadowExtent = std::max(1.0f, rs.shadowDistance);
+    const float viewHeight = static_cast<float>(vh);
     forEachEnabled<MeshRenderer>(w, [&](MeshRenderer& r) {
         MeshRenderer* mr = &r;
         if (!cam.cullingMask.contains(mr->gameObject().layer())) return;
@@ -817,7 +818,7 @@ void GlBackend::drawCamera(World& w, Camera& cam, RenderSettings& rs) {
         const float distance = glm::length(centre - camPos);
         // A model with levels is drawn at the one made for its size in this view; the bounds
         // above are the full model's, so every level culls and sorts alike.
-        GpuMesh* g = upload(levelFor(mesh, projectedDiameter(radius, distance, cam.fieldOfView, static_cast<float>(vh))));
+        GpuMesh* g = upload(levelFor(mesh, projectedDiameter(radius, distance, cam.fieldOfView, viewHeight)));
         if (!g) return;
         DrawItem item{mr, g->geometry.get(), model, distance, centre, radius, mirrored, 0, {}};
         auto setGeometry = [](DrawItem& it, GpuGeometry* geometry) {
