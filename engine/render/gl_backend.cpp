@@ -264,6 +264,7 @@ private:
     gl::LitVariant litVariant(const DrawItem& it, bool twoSided) const;
     Program* useLit(const gl::LitVariant& v);
     void useProgram(GLuint id);
+    void releaseCompiler();
     GpuMesh* upload(const std::shared_ptr<Mesh>& m);
     GLuint textureFor(const Res<Texture>& t);
     void sweepCaches();
@@ -319,6 +320,11 @@ private:
     GLuint white_ = 0;
     int samples_ = 0;
     bool software_ = false;
+    // The driver keeps its GLSL compiler's built-in functions (megabytes of syntax trees) from the
+    // first compile on; they are let go once a frame that compiled a program is shown, and made
+    // again by the next compile (a few milliseconds).
+    bool canReleaseCompiler_ = false;
+    bool compiledThisFrame_ = false;
     int shadowSize_ = kShadowMapSize;
     int fbWidth_ = 0, fbHeight_ = 0;
     GLuint drawFbo_ = 0, drawColor_ = 0, drawDepth_ = 0;  // multisampled when samples_ > 1
@@ -394,8 +400,12 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
         e.p->id = gl::buildProgram(*e.s, dialect_, error);
         if (!e.p->id) return false;
     }
-    // The lit program's plainest state proves the source compiles here; the rest follow on use.
-    if (!useLit({false, false, 0, 0, false})) {
+    canReleaseCompiler_ = !desktop || epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
+    compiledThisFrame_ = true;
+    // One state of the lit program proves the source compiles here, the one every level draws
+    // its first frame with (a program made only for the proof would be kept unused); the rest
+    // follow on use.
+    if (!useLit(gl::commonLitVariants(software_).front())) {
         if (error) *error = "the lit program does not compile";
         return false;
     }
@@ -642,6 +652,12 @@ gl::LitVariant GlBackend::litVariant(const DrawItem& it, bool twoSided) const {
     return v;
 }
 
+void GlBackend::releaseCompiler() {
+    if (!compiledThisFrame_) return;
+    compiledThisFrame_ = false;
+    if (canReleaseCompiler_) glReleaseShaderCompiler();
+}
+
 void GlBackend::useProgram(GLuint id) {
     if (id != currentProgram_) glUseProgram(currentProgram_ = id);
 }
@@ -653,6 +669,7 @@ Program* GlBackend::useLit(const gl::LitVariant& v) {
         if (litFailed_[static_cast<std::size_t>(index)]) return nullptr;
         std::string error;
         p.id = gl::buildProgram(gl::kLitShader, dialect_, gl::litDefines(v), &error);
+        compiledThisFrame_ = true;
         if (!p.id) {
             Log::line("lit program: " + error);
             litFailed_[static_cast<std::size_t>(index)] = true;
@@ -741,6 +758,7 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         window_->swap();
+        releaseCompiler();
         return;
     }
     if (drawFbo_ != resolveFbo_) {
@@ -754,6 +772,7 @@ void GlBackend::drawFrame(World& w, const Batch2D& overlay) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
     window_->swap();
+    releaseCompiler();
 }
 
 GlBackend::PixelRect GlBackend::pixelRect(const Camera& cam) const {
