@@ -36,7 +36,6 @@
 #include "engine/platform/host_service.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/platform/user_paths.h"
-#include "engine/render/gl_shaders.h"
 #include "engine/scene/resource_store.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/draw/ui_renderer.h"
@@ -134,8 +133,6 @@ std::unique_ptr<RenderBackend> openWindow(const AppOptions& o, std::string& erro
     w.height = o.height;
     w.fullscreen = o.fullscreen;
     w.msaaSamples = o.msaa;
-    // Programs linked once are loaded from the driver's binaries of them on later starts.
-    if (const std::filesystem::path cache = userCacheDir(); !cache.empty()) gl::setProgramCacheFolder(cache / "programs");
     std::string why;
     std::unique_ptr<RenderBackend> gl = makeGlBackend(w, &why);
     if (!gl) {

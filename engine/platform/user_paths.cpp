@@ -16,16 +16,17 @@ std::filesystem::path homeDir() {
     return {};
 }
 
-// $<variable>/mototrial, or <home>/<fallback>/mototrial when the variable is unset or not absolute.
-std::filesystem::path gameFolder(const char* variable, const std::filesystem::path& fallback) {
+}  // namespace
+
+std::filesystem::path userDataDir() {
     std::filesystem::path base;
     // Relative values are to be ignored, so a stray setting cannot point the data at the cwd.
-    if (const char* xdg = std::getenv(variable); xdg && xdg[0] == '/') {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
         base = xdg;
     } else {
         std::filesystem::path home = homeDir();
         if (home.empty()) return {};
-        base = home / fallback;
+        base = home / ".local" / "share";
     }
     std::filesystem::path dir = base / "mototrial";
     std::error_code ec;
@@ -33,12 +34,6 @@ std::filesystem::path gameFolder(const char* variable, const std::filesystem::pa
     if (ec || !std::filesystem::is_directory(dir, ec)) return {};
     return dir;
 }
-
-}  // namespace
-
-std::filesystem::path userDataDir() { return gameFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"); }
-
-std::filesystem::path userCacheDir() { return gameFolder("XDG_CACHE_HOME", ".cache"); }
 
 std::filesystem::path defaultPrefsPath() {
     std::filesystem::path dir = userDataDir();

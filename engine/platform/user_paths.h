@@ -10,10 +10,6 @@ namespace mt {
 // empty when there is no home to put it in or it cannot be created.
 std::filesystem::path userDataDir();
 
-// The game's folder under the user's cache directory, for what can be made again:
-// $XDG_CACHE_HOME/mototrial, or ~/.cache/mototrial, the same way.
-std::filesystem::path userCacheDir();
-
 // The preference file inside userDataDir(); empty when that folder is unavailable.
 std::filesystem::path defaultPrefsPath();
 

@@ -390,7 +390,6 @@ bool GlBackend::init(const WindowOptions& o, std::string* error) {
     software_ = softwareRenderer();
     shadowSize_ = software_ ? kSoftwareShadowMapSize : kShadowMapSize;
     shadowDrawn_ = {0, 0, shadowSize_, shadowSize_};
-    gl::startProgramCache();
     struct {
         Program* p;
         const gl::ShaderSource* s;

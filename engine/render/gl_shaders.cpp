@@ -3,112 +3,12 @@
 #include <epoxy/gl.h>
 #include "lazy/epoxy.h"
 
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace mt::gl {
 
 namespace {
-
-// The program cache: the folder it was asked for, whether this driver gives binaries back, and
-// the driver's own strings, which go into every file's name.
-struct ProgramCache {
-    std::filesystem::path wanted;
-    std::filesystem::path folder;
-    std::string driver;
-};
-ProgramCache& programCache() {
-    static ProgramCache c;
-    return c;
-}
-
-constexpr char kCacheMagic[4] = {'M', 'T', 'P', 'B'};
-constexpr std::size_t kCacheHeader = sizeof kCacheMagic + sizeof(std::uint32_t);
-
-std::string glString(GLenum name) {
-    const auto* s = reinterpret_cast<const char*>(glGetString(name));
-    return s ? s : "";
-}
-
-// 64-bit FNV-1a over the parts, each ended by a zero byte.
-std::uint64_t hashParts(std::initializer_list<std::string_view> parts) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::string_view part : parts) {
-        for (const char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
-// The program kept in `file`, or 0 when there is none or the driver refuses it (the file is
-// then removed, to be written again after the compile).
-unsigned loadCachedProgram(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 0;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    in.close();
-    std::error_code ec;
-    if (bytes.size() <= kCacheHeader || std::memcmp(bytes.data(), kCacheMagic, sizeof kCacheMagic) != 0) {
-        std::filesystem::remove(file, ec);
-        return 0;
-    }
-    std::uint32_t format = 0;
-    std::memcpy(&format, bytes.data() + sizeof kCacheMagic, sizeof format);
-    GLuint p = glCreateProgram();
-    glProgramBinary(p, format, bytes.data() + kCacheHeader, static_cast<GLsizei>(bytes.size() - kCacheHeader));
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (!ok) {
-        glDeleteProgram(p);
-        std::filesystem::remove(file, ec);
-        return 0;
-    }
-    return p;
-}
-
-// Writes the driver's binary of a linked program; a file half written is never read, as it
-// takes its name only when complete.
-void keepProgram(unsigned p, const std::filesystem::path& file) {
-    GLint length = 0;
-    glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (length <= 0) return;
-    std::vector<char> bytes(kCacheHeader + static_cast<std::size_t>(length));
-    GLenum format = 0;
-    GLsizei written = 0;
-    glGetProgramBinary(p, length, &written, &format, bytes.data() + kCacheHeader);
-    if (glGetError() != GL_NO_ERROR || written <= 0) return;
-    const std::uint32_t f = format;
-    std::memcpy(bytes.data(), kCacheMagic, sizeof kCacheMagic);
-    std::memcpy(bytes.data() + sizeof kCacheMagic, &f, sizeof f);
-    bytes.resize(kCacheHeader + static_cast<std::size_t>(written));
-    std::error_code ec;
-    std::filesystem::path part = file;
-    part += '.';
-    part += std::to_string(::getpid());
-    part += ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(part, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(part, file, ec);
-    if (ec) std::filesystem::remove(part, ec);
-}
 
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -496,41 +396,7 @@ unsigned buildProgram(const ShaderSource& src, ShaderDialect d, std::string* err
     return buildProgram(src, d, std::string(), error);
 }
 
-void setProgramCacheFolder(std::filesystem::path folder) {
-    ProgramCache& c = programCache();
-    c.wanted = std::move(folder);
-    c.folder.clear();
-}
-
-void startProgramCache() {
-    ProgramCache& c = programCache();
-    c.folder.clear();
-    if (c.wanted.empty()) return;
-    const bool es = !epoxy_is_desktop_gl();
-    if (!es && epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary")) return;
-    GLint formats = 0;
-    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
-    if (formats <= 0) return;
-    std::error_code ec;
-    std::filesystem::create_directories(c.wanted, ec);
-    if (!std::filesystem::is_directory(c.wanted, ec)) return;
-    c.driver = glString(GL_VENDOR) + '\n' + glString(GL_RENDERER) + '\n' + glString(GL_VERSION);
-    c.folder = c.wanted;
-}
-
-std::filesystem::path cachedProgramFile(const ShaderSource& src, ShaderDialect d, const std::string& defines) {
-    const ProgramCache& c = programCache();
-    if (c.folder.empty()) return {};
-    const std::uint64_t h = hashParts({c.driver, withHeader(src.vertex, d, defines), withHeader(src.fragment, d, defines)});
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(h));
-    return c.folder / name;
-}
-
 unsigned buildProgram(const ShaderSource& src, ShaderDialect d, const std::string& defines, std::string* error) {
-    const std::filesystem::path cached = cachedProgramFile(src, d, defines);
-    if (!cached.empty())
-        if (const unsigned p = loadCachedProgram(cached)) return p;
     GLuint vs = compile(GL_VERTEX_SHADER, withHeader(src.vertex, d, defines), error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, withHeader(src.fragment, d, defines), error);
@@ -541,7 +407,6 @@ unsigned buildProgram(const ShaderSource& src, ShaderDialect d, const std::strin
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
-    if (!cached.empty()) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -556,7 +421,6 @@ unsigned buildProgram(const ShaderSource& src, ShaderDialect d, const std::strin
         glDeleteProgram(p);
         return 0;
     }
-    if (!cached.empty()) keepProgram(p, cached);
     return p;
 }
 

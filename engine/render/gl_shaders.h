@@ -2,7 +2,6 @@
 // OpenGL ES 3.0: only the version header differs.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,22 +25,9 @@ extern const ShaderSource kOverlayPlainShader;  // the same in plain colour, wit
 // The version header, then `defines` (lines of "#define NAME VALUE"), then the body.
 std::string withHeader(const char* body, ShaderDialect d, const std::string& defines = {});
 
-// Compiles and links a program; 0 with the compiler's message in `error` on failure. With a
-// program cache started, a program linked before by the same driver is loaded from the driver's
-// binary of it instead (no compile: the driver's GLSL compiler and its built-in functions are
-// not started at all), and a newly linked one is kept there.
+// Compiles and links a program; 0 with the compiler's message in `error` on failure.
 unsigned buildProgram(const ShaderSource& s, ShaderDialect d, std::string* error);
 unsigned buildProgram(const ShaderSource& s, ShaderDialect d, const std::string& defines, std::string* error);
-
-// The folder linked programs are kept in, one file each (empty, the default: none). Set before
-// the renderer opens; it starts the cache with its context current.
-void setProgramCacheFolder(std::filesystem::path folder);
-// With a context current: keeps programs in the folder set, where the driver gives binaries of
-// its programs back. The files are named after the driver and the sources, so another driver or
-// an update reads none of another's; one the driver refuses is compiled again and replaced.
-void startProgramCache();
-// The file the program of these sources is kept in; empty when no cache is started.
-std::filesystem::path cachedProgramFile(const ShaderSource& s, ShaderDialect d, const std::string& defines);
 
 // The state a lit program is compiled for. A software renderer runs every branch of a shader for
 // every pixel, uniform or not, so each state in use gets a program of its own with only its work.

@@ -59,21 +59,6 @@ TEST(UserPaths, DataFolderFollowsXdgAndIsCreated) {
     }
 }
 
-TEST(UserPaths, CacheFolderFollowsXdgAndIsCreated) {
-    test::TempDir dir;
-    const std::string home = (dir / "home").string();
-    const std::string xdg = (dir / "xdg").string();
-    EnvVar h("HOME", home.c_str());
-    for (const auto& [value, expected] : {std::pair<const char*, std::filesystem::path>{xdg.c_str(), dir / "xdg/mototrial"},
-                                          {nullptr, dir / "home/.cache/mototrial"},
-                                          {"relative/cache", dir / "home/.cache/mototrial"}}) {
-        SCOPED_TRACE(value ? value : "(unset)");
-        EnvVar x("XDG_CACHE_HOME", value);
-        EXPECT_EQ(userCacheDir(), expected);
-        EXPECT_TRUE(std::filesystem::is_directory(expected));
-    }
-}
-
 TEST(UserPaths, UnusableFolderGivesAnEmptyPath) {
     test::TempDir dir;
     const std::filesystem::path blocker = dir / "file";

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <epoxy/gl.h>
 #include "lazy/epoxy.h"
@@ -15,7 +13,6 @@
 #include "engine/render/gl_shaders.h"
 #include "engine/render/level_of_detail.h"
 #include "engine/render/render.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/render/gl_context.h"
 
 using namespace mt;
@@ -684,52 +681,6 @@ TEST_F(RenderPixels, EveryLitStateCompiles) {
     std::string why;
     auto es = test::openGlBackend(true, &why);
     if (es) compileAll(gl::ShaderDialect::Es300);
-}
-
-// A program linked once is kept as the driver's binary and loaded from it the next time, with the
-// same uniforms and no shaders compiled; a file the driver refuses is compiled again and replaced.
-TEST_F(RenderPixels, LinkedProgramsAreKeptAndLoadedAgain) {
-    test::TempDir dir;
-    gl::setProgramCacheFolder(dir.path());
-    gl::startProgramCache();
-    struct Reset {
-        ~Reset() {
-            gl::setProgramCacheFolder({});
-            gl::startProgramCache();
-        }
-    } reset;
-    const std::string defines = gl::litDefines({true, false, 1, 1, true});
-    const std::filesystem::path file = gl::cachedProgramFile(gl::kLitShader, gl::ShaderDialect::Desktop330, defines);
-    if (file.empty()) GTEST_SKIP() << "this driver gives no binaries of its programs back";
-    EXPECT_EQ(file.parent_path(), dir.path());
-    EXPECT_NE(file, gl::cachedProgramFile(gl::kLitShader, gl::ShaderDialect::Desktop330, gl::litDefines({})));
-    auto build = [&] {
-        std::string error;
-        const unsigned p = gl::buildProgram(gl::kLitShader, gl::ShaderDialect::Desktop330, defines, &error);
-        EXPECT_NE(p, 0u) << error;
-        GLint shaders = -1, uniforms = -1;
-        glGetProgramiv(p, GL_ATTACHED_SHADERS, &shaders);
-        glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &uniforms);
-        const GLint where = glGetUniformLocation(p, "u_pointColor[0]");
-        glDeleteProgram(p);
-        return std::array<GLint, 3>{shaders, uniforms, where};
-    };
-    const auto compiled = build();
-    EXPECT_EQ(compiled[0], 2);
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const auto loaded = build();
-    EXPECT_EQ(loaded[0], 0);  // from the binary: nothing compiled
-    EXPECT_EQ(loaded[1], compiled[1]);
-    EXPECT_EQ(loaded[2], compiled[2]);
-
-    const auto size = std::filesystem::file_size(file);
-    for (const char* junk : {"MTPB\x01\0\0\0not a program", "short"}) {
-        SCOPED_TRACE(junk);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << junk;
-        EXPECT_EQ(build()[0], 2);
-        EXPECT_EQ(std::filesystem::file_size(file), size);
-        EXPECT_EQ(build()[0], 0);
-    }
 }
 
 TEST_F(RenderPixels, TheSameShadersDrawOnOpenGlEs3) {
