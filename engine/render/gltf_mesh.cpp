@@ -257,15 +257,17 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::filesystem::path& file, std::strin
     // The coarser levels: level k of a root node is the k-th node of its MSFT_lod list (a root
     // without one stands as it is), drawn up to the smallest "max_pixels" of those nodes. The
     // levels end at the first that lacks its size or its triangles.
+    std::vector<std::vector<int>> rootLevels;
     std::size_t levelCount = 0;
-    for (int n : roots) levelCount = std::max(levelCount, lodNodes(model, n).size());
+    for (int n : roots) levelCount = std::max(levelCount, rootLevels.emplace_back(lodNodes(model, n)).size());
     std::vector<MeshLevel> levels;
     for (std::size_t k = 1; k <= levelCount; ++k) {
         Builder lb{model, {}, {}, {}, {}, {}};
         float maxPixels = std::numeric_limits<float>::infinity();
         bool sized = true;
-        for (int n : roots) {
-            const std::vector<int> ids = lodNodes(model, n);
+        for (std::size_t r = 0; r < roots.size(); ++r) {
+            const int n = roots[r];
+            const std::vector<int>& ids = rootLevels[r];
             if (k > ids.size()) {
                 lb.addNode(n, Mat4(1.0f), 0);
                 continue;
