@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -192,6 +194,23 @@ PrefsStore::LoadResult PrefsStore::load(std::string& error, bool create) {
     if (create && !db->exec("PRAGMA synchronous = OFF")) return fail();
     if (!db->exec(kSchema)) return fail();
     if (create && !db->exec("PRAGMA synchronous = FULL")) return fail();
+    // A "prefs" table must have our three columns and no other: one more that must be filled
+    // would refuse every write while the statements below still prepare.
+    {
+        Statement columns;
+        if (!db->prepare(columns, "SELECT name FROM pragma_table_info('prefs')")) return fail();
+        std::vector<std::string> names;
+        int rc;
+        while ((rc = sqlite3_step(columns.s)) == SQLITE_ROW) {
+            auto* n = reinterpret_cast<const char*>(sqlite3_column_text(columns.s, 0));
+            names.emplace_back(n ? n : "");
+        }
+        if (rc != SQLITE_DONE) return fail();
+        if (names != std::vector<std::string>{"key", "kind", "value"}) {
+            error = "a \"prefs\" table of another shape";
+            return LoadResult::Damaged;
+        }
+    }
     if (!db->prepare(db->upsert, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)") ||
         !db->prepare(db->remove, "DELETE FROM prefs WHERE key = ?1") ||
         !db->prepare(db->clear, "DELETE FROM prefs"))

@@ -232,6 +232,18 @@ std::string validFile(const std::filesystem::path& scratch) {
     return readFile(scratch);
 }
 
+// The bytes of a database made by one statement.
+std::string databaseWith(const char* sql) {
+    const auto scratch = std::filesystem::temp_directory_path() / ("prefs-schema-" + std::to_string(getpid()) + ".db");
+    sqlite3* db = nullptr;
+    sqlite3_open(scratch.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::string bytes = readFile(scratch);
+    std::filesystem::remove(scratch);
+    return bytes;
+}
+
 struct Damage {
     const char* name;
     std::string (*make)(const std::string& valid);
@@ -250,16 +262,11 @@ const Damage kDamage[] = {
     // Found by fuzzing: a quick check passes it, yet a key written and committed read back stale.
     {"an index out of step with its table",
      [](const std::string&) { return readFile(std::string(MT_SOURCE_DIR) + "/tests/fuzz/regressions/prefs_open/index_out_of_step.db"); }},
-    {"another schema",
+    {"another schema", [](const std::string&) { return databaseWith("CREATE TABLE prefs (a, b)"); }},
+    // Found by fuzzing: every statement prepares, yet no write can fill the extra column.
+    {"a table with a column more that must be filled",
      [](const std::string&) {
-         const auto scratch = std::filesystem::temp_directory_path() / ("prefs-schema-" + std::to_string(getpid()) + ".db");
-         sqlite3* db = nullptr;
-         sqlite3_open(scratch.c_str(), &db);
-         sqlite3_exec(db, "CREATE TABLE prefs (a, b)", nullptr, nullptr, nullptr);
-         sqlite3_close(db);
-         std::string bytes = readFile(scratch);
-         std::filesystem::remove(scratch);
-         return bytes;
+         return databaseWith("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, extra NOT NULL, value)");
      }},
 };
 
