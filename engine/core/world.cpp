@@ -3,12 +3,18 @@
 #include <unordered_set>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/binding.h"
 #include "engine/core/reflection.h"
 
 namespace mt {
+
+int detail::nextServiceSlot() {
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 World* gCurrent = nullptr;

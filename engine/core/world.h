@@ -34,6 +34,17 @@ namespace mt {
 
 struct OpDesc;
 
+namespace detail {
+// A dense number for each service type, handed out the first time the type is named, so that
+// finding a service is an index into a vector and not a hash of the type's name.
+int nextServiceSlot();
+template <class T>
+std::size_t serviceSlot() {
+    static const int slot = nextServiceSlot();
+    return static_cast<std::size_t>(slot);
+}
+}  // namespace detail
+
 class World {
 public:
     World();
@@ -96,13 +107,15 @@ public:
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
         services_.push_back(std::move(s));
-        serviceByType_[typeid(T)] = &ref;
+        const std::size_t slot = detail::serviceSlot<T>();
+        if (serviceBySlot_.size() <= slot) serviceBySlot_.resize(slot + 1, nullptr);
+        serviceBySlot_[slot] = &ref;
         return ref;
     }
     template <class T>
     T* service() const {
-        auto it = serviceByType_.find(typeid(T));
-        return it == serviceByType_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = detail::serviceSlot<T>();
+        return slot < serviceBySlot_.size() ? static_cast<T*>(serviceBySlot_[slot]) : nullptr;
     }
     // Lets engine services tell the others that a scene's objects now exist.
     void notifySceneLoaded(int scene);
@@ -178,7 +191,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t nextSerial_ = 1;
     std::vector<std::unique_ptr<Service>> services_;
-    std::unordered_map<std::type_index, Service*> serviceByType_;
+    std::vector<Service*> serviceBySlot_;  // by detail::serviceSlot of the service's type
     // Per call kind, one bucket per component type, in the order the types first came alive.
     // Calling all components of one type in a row keeps the indirect calls predictable, which is
     // most of the cost of a call.

@@ -317,5 +317,32 @@ TEST_F(CoreTest, ComponentsOfADestroyedObjectGetNoFurtherCalls) {
     EXPECT_EQ(world.updateListSize(), 0u);
 }
 
+// Each world finds only the services added to it, by their own type, also one added while the
+// world runs; a type never added reads as none.
+TEST(Services, EachWorldFindsTheServicesAddedToItByTheirType) {
+    struct Clock : Service {};
+    struct Meter : Service {
+        void frameStart(World& w) override {
+            if (!w.service<Clock>()) w.addService<Clock>();
+        }
+    };
+    struct Never : Service {};
+    World a, b;
+    Meter& meter = a.addService<Meter>();
+    EXPECT_EQ(a.service<Meter>(), &meter);
+    EXPECT_EQ(a.service<Clock>(), nullptr);
+    EXPECT_EQ(b.service<Meter>(), nullptr);
+    a.frame(0.01f);
+    Clock* clock = a.service<Clock>();
+    ASSERT_NE(clock, nullptr);
+    a.frame(0.01f);
+    EXPECT_EQ(a.service<Clock>(), clock);
+    Clock& other = b.addService<Clock>();
+    EXPECT_EQ(b.service<Clock>(), &other);
+    EXPECT_EQ(b.service<Meter>(), nullptr);
+    EXPECT_EQ(a.service<Never>(), nullptr);
+    EXPECT_EQ(b.service<Never>(), nullptr);
+}
+
 }  // namespace
 }  // namespace mt::test
