@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/math/math.h"
+
 namespace mt {
 
 float projectedDiameter(float radius, float distance, float fieldOfViewDegrees, float viewportHeight) {
-    const float halfTan = std::tan(fieldOfViewDegrees * 0.5f * 3.14159265358979f / 180.0f);
+    const float halfTan = std::tan(fieldOfViewDegrees * 0.5f * kDeg2Rad);
     if (!(distance > radius) || !(halfTan > 0)) return std::numeric_limits<float>::infinity();
     return radius * viewportHeight / (distance * halfTan);
 }
